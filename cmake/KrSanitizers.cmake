@@ -1,0 +1,12 @@
+# Sanitizers apply to the whole tree so that every library and test shares one runtime.
+if(KR_SANITIZE AND KR_TSAN)
+    message(FATAL_ERROR "KR_SANITIZE and KR_TSAN exclude each other")
+endif()
+if(KR_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(KR_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()

@@ -1,0 +1,24 @@
+// Identity and location of the running program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace plat {
+
+uint32_t CurrentProcessId();
+// The kernel's thread id (gettid), unique across the system like a Windows thread id.
+uint32_t CurrentThreadId();
+
+// Full path of the running executable (/proc/self/exe); empty when it cannot be read.
+std::filesystem::path RunningProgramPath();
+
+// Where TESSERA's own files live: $TESSERA_DIR when set and not empty, else the directory of
+// the running program.
+std::filesystem::path TesseraDirectory();
+
+// Folder for lock files and other per-user run-time objects: $XDG_RUNTIME_DIR when set and not
+// empty, else /tmp.
+std::filesystem::path RuntimeDirectory();
+
+}  // namespace plat
