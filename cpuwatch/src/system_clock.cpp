@@ -1,0 +1,8 @@
+#include "platform/clock.h"
+#include "monitor_clock.h"
+
+uint32_t SystemClock::TickCount() { return plat::GetTickCount(); }
+
+void SystemClock::Sleep(uint32_t ulMilliseconds) { plat::SleepMs(ulMilliseconds); }
+
+SYSTEMTIME SystemClock::UtcNow() { return plat::GetSystemTimeUtc(); }
