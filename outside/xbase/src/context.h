@@ -1,0 +1,62 @@
+// The inner state of a CODE4: its open tables, the file opener and the error report.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "error_sink.h"
+#include "file_io.h"
+#include "table.h"
+#include "xbase/xbase_api.h"
+
+struct FIELD4 {
+    DATA4* data;
+    size_t index;
+};
+
+struct DATA4 {
+    CODE4* code4 = nullptr;
+    std::unique_ptr<xbase::Table> table;
+    std::vector<FIELD4> fields;
+    std::string fileName;
+    std::string scratch;  // NUL-terminated copies handed out by f4memoStr of non-memo fields
+};
+
+namespace xbase {
+
+class Context final : public ErrorSink {
+public:
+    explicit Context(CODE4& owner) : owner_(owner) {}
+
+    int report(int code, std::string_view text1, std::string_view text2 = {},
+               std::string_view text3 = {}) override;
+
+    TableOptions tableOptions() const;
+    const FileOpener& opener() const { return opener_; }
+    // Tests replace the real files with their own.
+    void setOpener(FileOpener opener) { opener_ = std::move(opener); }
+
+    DATA4* adopt(std::unique_ptr<xbase::Table> table);
+    // Closes the table and frees its handle; gives the close result.
+    int release(DATA4* data);
+    int closeAll();
+    int unlockAll();
+    bool autoUnlock() const { return autoUnlock_; }
+    void setAutoUnlock(bool on) { autoUnlock_ = on; }
+
+private:
+    CODE4& owner_;
+    FileOpener opener_ = openPosixFile;
+    std::list<std::unique_ptr<DATA4>> tables_;
+    bool autoUnlock_ = false;
+};
+
+// The hook that setError4hook installs, shared by every context of the process.
+void installHook(ERROR4HOOK hook);
+
+// The description of an error code ("Unknown Error" for codes the engine does not use).
+const char* errorText(long code);
+
+}  // namespace xbase

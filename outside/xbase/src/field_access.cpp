@@ -1,0 +1,148 @@
+// Typed reading and assigning of fields.
+#include "field_access.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "api_guard.h"
+#include "field_codec.h"
+
+namespace xbase {
+namespace {
+
+std::string_view rawBytes(const FIELD4* field) {
+    std::span<char> bytes = tableOf(field).fieldBytes(field->index);
+    return {bytes.data(), bytes.size()};
+}
+
+bool vfpBinary(const FIELD4* field) {
+    const FieldDesc& desc = descOf(field);
+    return isBinaryField(desc.type, desc.length, isVfpVersion(tableOf(field).header().version));
+}
+
+int64_t readLe(std::string_view bytes) {
+    uint64_t value = 0;
+    for (size_t i = bytes.size(); i-- > 0;) {
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    if (bytes.size() < 8 && (value >> (8 * bytes.size() - 1)) != 0) {
+        value |= ~uint64_t{0} << (8 * bytes.size());  // sign-extend
+    }
+    return static_cast<int64_t>(value);
+}
+
+void writeLe(std::span<char> out, uint64_t value) {
+    for (char& c : out) {
+        c = static_cast<char>(value);
+        value >>= 8;
+    }
+}
+
+std::string_view trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+int reportOverflow(FIELD4* field) {
+    return contextOf(field->data).report(kErrParameter, tableOf(field).dbfPath().string(),
+                                         "value does not fit field " + descOf(field).name);
+}
+
+}  // namespace
+
+double fieldDouble(const FIELD4* field) {
+    const FieldDesc& desc = descOf(field);
+    std::string_view bytes = rawBytes(field);
+    if (vfpBinary(field)) {
+        if (desc.type == 'B' && desc.length == 8) {
+            uint64_t bits = static_cast<uint64_t>(readLe(bytes));
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        if (desc.type == 'Y' && desc.length == 8) return static_cast<double>(readLe(bytes)) / 10000.0;
+        if (desc.type == 'I' && desc.length == 4) return static_cast<double>(readLe(bytes));
+        return 0.0;
+    }
+    return parseDouble(bytes);
+}
+
+long fieldLong(const FIELD4* field) {
+    if (vfpBinary(field)) {
+        double value = fieldDouble(field);
+        return std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<long>(value) : 0;
+    }
+    return parseLong(rawBytes(field));
+}
+
+std::string fieldText(FIELD4* field) {
+    const FieldDesc& desc = descOf(field);
+    if (isMemoField(desc)) {
+        std::string* text = nullptr;
+        tableOf(field).memo(field->index, text);
+        return *text;
+    }
+    if (vfpBinary(field)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", desc.type == 'I' ? 0 : 4, fieldDouble(field));
+        return buf;
+    }
+    if (desc.type == 'N' || desc.type == 'F') return std::string(trimmed(rawBytes(field)));
+    return std::string(rawBytes(field));
+}
+
+int assignNumber(FIELD4* field, double value, long long whole, bool isWhole) {
+    const FieldDesc& desc = descOf(field);
+    Table& table = tableOf(field);
+    std::span<char> out = table.fieldBytes(field->index);
+    table.markChanged(true);
+    if (isMemoField(desc)) {
+        std::string text = isWhole ? std::to_string(whole) : std::to_string(value);
+        return table.setMemo(field->index, text);
+    }
+    if (vfpBinary(field)) {
+        if (desc.type == 'B' && desc.length == 8) {
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            writeLe(out, bits);
+        } else if (desc.type == 'I' && desc.length == 4) {
+            double v = isWhole ? static_cast<double>(whole) : std::round(value);
+            if (!(v >= INT32_MIN && v <= INT32_MAX)) return reportOverflow(field);
+            writeLe(out, static_cast<uint64_t>(static_cast<int64_t>(v)));
+        } else if (desc.type == 'Y' && desc.length == 8) {
+            writeLe(out, static_cast<uint64_t>(std::llround(value * 10000.0)));
+        }
+        return kSuccess;
+    }
+    int decimals = desc.type == 'N' || desc.type == 'F' ? desc.decimals : 0;
+    bool fits = isWhole ? formatLong(whole, decimals, out) : formatDouble(value, decimals, out);
+    return fits ? kSuccess : reportOverflow(field);
+}
+
+void assignText(FIELD4* field, std::string_view text) {
+    const FieldDesc& desc = descOf(field);
+    Table& table = tableOf(field);
+    table.markChanged(true);
+    if (isMemoField(desc)) {
+        table.setMemo(field->index, text);
+        return;
+    }
+    std::span<char> out = table.fieldBytes(field->index);
+    if (desc.type == 'N' || desc.type == 'F') {
+        if (trimmed(text).empty()) {
+            std::fill(out.begin(), out.end(), ' ');
+        } else if (!formatDecimalText(text, desc.decimals, out) &&
+                   out.front() == '*') {
+            reportOverflow(field);
+        }
+        return;
+    }
+    if (vfpBinary(field)) {
+        assignNumber(field, parseDouble(text), 0, false);
+        return;
+    }
+    storeText(text, out);
+}
+
+}  // namespace xbase

@@ -1,0 +1,149 @@
+// FPT memo reading, writing and block reuse; DBT reading.
+#include "memo_file.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "fpt_layout.h"
+#include "lock_wait.h"
+#include "xbase/xbase_codes.h"
+
+namespace xbase {
+
+uint32_t readBe32(const std::byte* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+void writeBe32(std::byte* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::byte>(value >> (24 - 8 * i));
+}
+
+MemoFile::MemoFile(std::unique_ptr<File> file, MemoKind kind, bool lockFree)
+    : file_(std::move(file)), kind_(kind), lockFree_(lockFree) {}
+
+int MemoFile::load() {
+    if (kind_ == MemoKind::kDbt) {
+        blockSize_ = kDbtBlockSize;
+        return kSuccess;
+    }
+    std::byte header[8];
+    if (file_->readAt(0, header) != 8) return kErrMemoCorrupt;
+    uint32_t size = static_cast<uint32_t>(header[kFptOffBlockSize]) << 8 |
+                    static_cast<uint32_t>(header[kFptOffBlockSize + 1]);
+    if (size == 0) size = readBe32(header + 4);  // some writers keep it in 4 bytes
+    if (size == 0) return kErrMemoCorrupt;
+    blockSize_ = size;
+    return kSuccess;
+}
+
+int MemoFile::initialize(uint32_t blockSize) {
+    blockSize_ = blockSize;
+    std::vector<std::byte> header(kFptHeaderSize, std::byte{0});
+    writeBe32(&header[kFptOffNextFree], blocksFor(kFptHeaderSize));
+    header[kFptOffBlockSize] = static_cast<std::byte>(blockSize >> 8);
+    header[kFptOffBlockSize + 1] = static_cast<std::byte>(blockSize);
+    return file_->writeAt(0, header) ? kSuccess : kErrMemoCreate;
+}
+
+uint32_t MemoFile::blocksFor(uint64_t bytes) const {
+    return static_cast<uint32_t>((bytes + blockSize_ - 1) / blockSize_);
+}
+
+int MemoFile::read(uint32_t block, std::string& out) {
+    out.clear();
+    if (block == 0) return kSuccess;
+    if (kind_ == MemoKind::kDbt) return readDbt(block, out);
+    long long fileSize = file_->size();
+    uint64_t start = uint64_t{block} * blockSize_;
+    std::byte head[kFptBlockHeaderSize];
+    if (fileSize < 0 || start + kFptBlockHeaderSize > static_cast<uint64_t>(fileSize) ||
+        file_->readAt(start, head) != static_cast<long long>(sizeof head)) {
+        return kErrMemoCorrupt;
+    }
+    uint64_t length = readBe32(head + 4);
+    if (start + kFptBlockHeaderSize + length > static_cast<uint64_t>(fileSize)) {
+        return kErrMemoCorrupt;
+    }
+    out.resize(length);
+    auto bytes = std::as_writable_bytes(std::span(out.data(), out.size()));
+    if (file_->readAt(start + kFptBlockHeaderSize, bytes) != static_cast<long long>(length)) {
+        out.clear();
+        return kErrReading;
+    }
+    return kSuccess;
+}
+
+int MemoFile::readDbt(uint32_t block, std::string& out) {
+    long long fileSize = file_->size();
+    uint64_t start = uint64_t{block} * blockSize_;
+    if (fileSize < 0 || start >= static_cast<uint64_t>(fileSize)) return kErrMemoCorrupt;
+    std::vector<std::byte> rest(static_cast<size_t>(static_cast<uint64_t>(fileSize) - start));
+    if (file_->readAt(start, rest) != static_cast<long long>(rest.size())) return kErrReading;
+    const char* p = reinterpret_cast<const char*>(rest.data());
+    if (rest.size() >= 8 && std::memcmp(p, "\xFF\xFF\x08\x00", 4) == 0) {
+        uint32_t length = readLe32(rest.data() + 4);
+        if (length < 8 || length > rest.size()) return kErrMemoCorrupt;
+        out.assign(p + 8, length - 8);
+        return kSuccess;
+    }
+    const void* end = std::memchr(p, 0x1A, rest.size());
+    out.assign(p, end ? static_cast<const char*>(end) - p : rest.size());
+    return kSuccess;
+}
+
+int MemoFile::lockHeader() {
+    if (lockFree_) return kSuccess;
+    return waitForLock([&] { return file_->tryLock(kFptLockOffset, 1, LockKind::kWrite); })
+               ? kSuccess
+               : kErrLocking;
+}
+
+void MemoFile::unlockHeader() {
+    if (!lockFree_) file_->unlock(kFptLockOffset, 1);
+}
+
+int MemoFile::write(uint32_t oldBlock, std::string_view data, uint32_t& newBlock) {
+    newBlock = 0;
+    if (kind_ != MemoKind::kFpt) return kErrUnsupported;
+    if (data.empty()) return kSuccess;  // an empty memo needs no block
+    if (data.size() > UINT32_MAX - kFptBlockHeaderSize) return kErrParameter;
+    if (int rc = lockHeader(); rc != kSuccess) return rc;
+    std::byte header[8];
+    int rc = file_->readAt(0, header) == 8 ? kSuccess : kErrMemoCorrupt;
+    uint32_t nextFree = readBe32(header);
+    uint32_t needed = blocksFor(kFptBlockHeaderSize + data.size());
+    uint32_t target = nextFree;
+    if (rc == kSuccess && oldBlock != 0) {
+        std::byte head[kFptBlockHeaderSize];
+        uint64_t oldStart = uint64_t{oldBlock} * blockSize_;
+        if (oldBlock < nextFree && file_->readAt(oldStart, head) == sizeof head) {
+            uint64_t oldLength = readBe32(head + 4);
+            uint64_t oldBlocks = blocksFor(kFptBlockHeaderSize + oldLength);
+            if (needed <= oldBlocks && oldBlock + oldBlocks <= nextFree) target = oldBlock;
+        }
+    }
+    if (rc == kSuccess && target == nextFree && uint64_t{nextFree} + needed > UINT32_MAX) {
+        rc = kErrMemoCorrupt;
+    }
+    if (rc == kSuccess) {
+        std::vector<std::byte> blocks(uint64_t{needed} * blockSize_, std::byte{0});
+        writeBe32(&blocks[0], kFptTypeText);
+        writeBe32(&blocks[4], static_cast<uint32_t>(data.size()));
+        std::memcpy(&blocks[kFptBlockHeaderSize], data.data(), data.size());
+        // Reused blocks keep whatever followed the old data; new blocks are padded whole.
+        std::span<const std::byte> out(blocks);
+        if (target != nextFree) out = out.first(kFptBlockHeaderSize + data.size());
+        if (!file_->writeAt(uint64_t{target} * blockSize_, out)) rc = kErrWriting;
+    }
+    if (rc == kSuccess && target == nextFree) {
+        writeBe32(header, nextFree + needed);
+        if (!file_->writeAt(0, std::span(header, 4))) rc = kErrWriting;
+    }
+    unlockHeader();
+    if (rc == kSuccess) newBlock = target;
+    return rc;
+}
+
+}  // namespace xbase

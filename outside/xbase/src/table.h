@@ -1,0 +1,156 @@
+// One opened DBF table: its file, memo file and locks, the current record and its position.
+//
+// Position: recNo() is 0 before the first positioning, 1..count on a record, count + 1 at end of
+// file (eof() true, the record buffer blank). A changed record (markChanged) is written when the
+// position moves, on flush, on unlock and on close.
+//
+// Freshness: the record count and a record read after a lock was taken come from the file. Other
+// processes may append at any time, so the count is re-read whenever it matters unless this
+// table holds the whole file (exclusive open or lock all); then appends are collected in memory
+// and written as one block on flush, unlock, close or when the block is full.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dbf_layout.h"
+#include "error_sink.h"
+#include "file_io.h"
+#include "lock_manager.h"
+#include "memo_file.h"
+#include "record_observer.h"
+
+namespace xbase {
+
+struct TableOptions {
+    bool readOnly = false;
+    bool exclusive = false;
+    bool autoUnlock = false;  // a lock taken only to write a record is dropped after the write
+};
+
+class Table {
+public:
+    // Opens path.dbf (and its memo file); gives an error code and reports it, except a missing
+    // data file, which is kErrFileFind without a report.
+    static int open(const std::filesystem::path& dbf, const std::filesystem::path& base,
+                    const TableOptions& options, const FileOpener& opener, ErrorSink& sink,
+                    std::unique_ptr<Table>& out);
+    // Writes a new empty table (and memo file when a field is a memo) with these fields.
+    static int create(const std::filesystem::path& dbf, const std::filesystem::path& base,
+                      std::vector<FieldDesc> fields, const FileOpener& opener, ErrorSink& sink);
+
+    // Use open(); public only for make_unique.
+    Table(std::filesystem::path dbf, std::filesystem::path base, TableOptions options,
+          ErrorSink& sink);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Writes pending changes; gives the first error.
+    int flush();
+    int close();
+
+    const std::filesystem::path& dbfPath() const { return dbfPath_; }
+    const std::filesystem::path& memoPath() const { return memoPath_; }
+    const std::vector<FieldDesc>& fields() const { return header_.fields; }
+    const DbfHeader& header() const { return header_; }
+    size_t recordLength() const { return header_.recordLength; }
+    bool readOnly() const { return options_.readOnly; }
+
+    // Record count, re-read from the file unless this table holds the whole file.
+    int recordCount(uint32_t& count);
+    uint32_t recNo() const { return recNo_; }
+    bool eof() const { return eof_; }
+
+    // Positioning: kSuccess, kEof, kBof, kEntry (no such record) or an error code.
+    int go(uint32_t recNo);
+    int top();
+    int bottom();
+    int skip(long count);
+
+    char* record() { return record_.data(); }
+    std::span<char> fieldBytes(size_t index);
+    void markChanged(bool changed) { changed_ = changed; }
+    bool changed() const { return changed_; }
+    void blank();
+    void setDeleted(bool deleted);
+    bool deleted() const { return record_[0] == kDeletedMark; }
+    // Appends a blank record and makes it current; it stays locked until unlock.
+    int appendBlank();
+
+    // Memo contents of field index for the current record (NUL-terminated, may hold NULs).
+    int memo(size_t index, std::string*& text);
+    // Replaces the memo; written with the record.
+    int setMemo(size_t index, std::string_view text);
+    // The memo buffer was changed in place (after memo()); written with the record.
+    void memoChanged(size_t index);
+
+    int lockRecord(uint32_t recNo, bool keepOthers, LockKind kind);
+    int lockAll(LockKind kind);
+    int unlock();
+
+    void addObserver(std::unique_ptr<RecordObserver> observer);
+    // Drops the read-ahead block and the memo cache.
+    void freeBlocks();
+
+private:
+    struct MemoSlot {
+        bool loaded = false;
+        bool changed = false;
+        uint32_t block = 0;  // the reference the text was read from
+        std::string text;
+    };
+
+    int load(const FileOpener& opener);
+    int openMemo(const FileOpener& opener);
+
+    bool countTrusted() const { return locks_->holdsAll() || locks_->holdsHeader(); }
+    int refreshCount();
+    int loadCount();
+    bool waitForLockHeader();
+    // The current record again from the file, unless it holds unwritten changes.
+    int rereadCurrent();
+    int readRecord(uint32_t recNo, bool sequential);
+    int writeCurrent();
+    int writeMemos();
+    int putRecord(uint32_t recNo, std::span<const char> bytes);
+    int writeHeader();
+    int flushAppends();
+    int appendBatched();
+    int appendShared();
+    void setEof();
+    void resetMemos();
+    std::vector<char> blankRecord() const;
+    uint64_t recordOffset(uint32_t recNo) const;
+
+    std::filesystem::path dbfPath_;
+    std::filesystem::path base_;
+    std::filesystem::path memoPath_;
+    TableOptions options_;
+    ErrorSink& sink_;
+    std::unique_ptr<File> file_;
+    std::unique_ptr<MemoFile> memoFile_;
+    std::unique_ptr<LockManager> locks_;
+    std::vector<std::unique_ptr<RecordObserver>> observers_;
+    DbfHeader header_;
+    uint32_t count_ = 0;
+
+    uint32_t recNo_ = 0;
+    bool eof_ = false;
+    bool changed_ = false;
+    bool freshAppend_ = false;  // current record appended and not yet written with its data
+    std::vector<char> record_;
+    std::vector<MemoSlot> memos_;
+
+    std::vector<char> readAhead_;  // records raFirst_ .. raFirst_ + raCount_ - 1
+    uint32_t raFirst_ = 0;
+    uint32_t raCount_ = 0;
+    std::vector<char> pending_;  // appended records pendingFirst_ .. count_, not yet on disk
+    uint32_t pendingFirst_ = 0;
+};
+
+}  // namespace xbase

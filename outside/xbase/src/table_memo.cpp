@@ -1,0 +1,67 @@
+// Memo contents of the current record: read on first use, written with the record.
+#include "field_codec.h"
+#include "table.h"
+#include "xbase/xbase_codes.h"
+
+namespace xbase {
+
+int Table::memo(size_t index, std::string*& text) {
+    MemoSlot& slot = memos_[index];
+    text = &slot.text;
+    if (slot.changed) return kSuccess;
+    std::span<char> bytes = fieldBytes(index);
+    uint32_t block = 0;
+    if (!parseMemoRef(std::string_view(bytes.data(), bytes.size()), block)) {
+        slot = MemoSlot{};
+        return sink_.report(kErrMemoCorrupt, dbfPath_.string(),
+                            "memo reference of " + header_.fields[index].name);
+    }
+    // The record buffer may have been overwritten as a whole since the memo was read.
+    if (slot.loaded && slot.block == block) return kSuccess;
+    slot = MemoSlot{};
+    slot.block = block;
+    slot.loaded = true;
+    if (block == 0) return kSuccess;
+    if (!memoFile_) return sink_.report(kErrMemoCorrupt, dbfPath_.string(), "no memo file");
+    int rc = memoFile_->read(block, slot.text);
+    if (rc != kSuccess) {
+        slot.text.clear();
+        return sink_.report(rc, memoPath_.string(), "block " + std::to_string(block));
+    }
+    return kSuccess;
+}
+
+int Table::setMemo(size_t index, std::string_view text) {
+    std::string* current = nullptr;
+    memo(index, current);  // learn the old block, so the new text may reuse it
+    MemoSlot& slot = memos_[index];
+    slot.text.assign(text);
+    slot.changed = true;
+    changed_ = true;
+    return kSuccess;
+}
+
+void Table::memoChanged(size_t index) {
+    memos_[index].changed = true;
+    changed_ = true;
+}
+
+int Table::writeMemos() {
+    for (size_t i = 0; i < memos_.size(); ++i) {
+        MemoSlot& slot = memos_[i];
+        if (!slot.changed) continue;
+        if (!memoFile_) return sink_.report(kErrMemoCorrupt, dbfPath_.string(), "no memo file");
+        std::span<char> bytes = fieldBytes(i);
+        uint32_t oldBlock = 0;
+        if (!parseMemoRef(std::string_view(bytes.data(), bytes.size()), oldBlock)) oldBlock = 0;
+        uint32_t newBlock = 0;
+        int rc = memoFile_->write(oldBlock, slot.text, newBlock);
+        if (rc != kSuccess) return sink_.report(rc, memoPath_.string(), header_.fields[i].name);
+        formatMemoRef(newBlock, bytes);
+        slot.changed = false;
+        slot.block = newBlock;
+    }
+    return kSuccess;
+}
+
+}  // namespace xbase

@@ -1,0 +1,331 @@
+// Positioning, reading and writing records of a table.
+#include <algorithm>
+#include <cstring>
+
+#include "field_codec.h"
+#include "table.h"
+#include "xbase/xbase_codes.h"
+
+namespace xbase {
+namespace {
+
+// Reads ahead this much while skipping forward, and writes batched appends in blocks this large.
+constexpr size_t kReadAheadBytes = 64 * 1024;
+constexpr size_t kAppendBlockBytes = 256 * 1024;
+
+}  // namespace
+
+uint64_t Table::recordOffset(uint32_t recNo) const {
+    return header_.headerLength + uint64_t{recNo - 1} * header_.recordLength;
+}
+
+std::vector<char> Table::blankRecord() const {
+    std::vector<char> blank(header_.recordLength, ' ');
+    bool vfp = isVfpVersion(header_.version);
+    for (const FieldDesc& f : header_.fields) {
+        if (isBinaryField(f.type, f.length, vfp)) {
+            std::fill_n(blank.begin() + f.offset, f.length, '\0');
+        }
+    }
+    return blank;
+}
+
+std::span<char> Table::fieldBytes(size_t index) {
+    const FieldDesc& f = header_.fields[index];
+    return std::span<char>(record_.data() + f.offset, f.length);
+}
+
+int Table::refreshCount() { return countTrusted() ? kSuccess : loadCount(); }
+
+int Table::loadCount() {
+    std::byte bytes[4];
+    if (file_->readAt(kDbfOffRecordCount, bytes) != 4) {
+        return sink_.report(kErrReading, dbfPath_.string(), "record count");
+    }
+    uint32_t count = readLe32(bytes);
+    long long size = file_->size();
+    uint64_t end = header_.headerLength + uint64_t{count} * header_.recordLength;
+    if (count > kMaxRecordCount || size < 0 || end > static_cast<uint64_t>(size)) {
+        return sink_.report(kErrReading, dbfPath_.string(), "record count beyond the end of the file");
+    }
+    count_ = count;
+    return kSuccess;
+}
+
+int Table::recordCount(uint32_t& count) {
+    int rc = refreshCount();
+    count = count_;
+    return rc;
+}
+
+int Table::readRecord(uint32_t recNo, bool sequential) {
+    size_t width = header_.recordLength;
+    if (!pending_.empty() && recNo >= pendingFirst_) {
+        std::memcpy(record_.data(), pending_.data() + (recNo - pendingFirst_) * width, width);
+        return kSuccess;
+    }
+    if (sequential && recNo >= raFirst_ && recNo < raFirst_ + raCount_) {
+        std::memcpy(record_.data(), readAhead_.data() + (recNo - raFirst_) * width, width);
+        return kSuccess;
+    }
+    raCount_ = 0;
+    if (sequential) {
+        uint32_t last = pending_.empty() ? count_ : pendingFirst_ - 1;
+        uint32_t wanted = static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / width));
+        uint32_t n = std::min(wanted, last - recNo + 1);
+        readAhead_.resize(size_t{n} * width);
+        long long got = file_->readAt(recordOffset(recNo), std::as_writable_bytes(std::span(readAhead_)));
+        if (got >= static_cast<long long>(width)) {
+            raFirst_ = recNo;
+            raCount_ = static_cast<uint32_t>(static_cast<size_t>(got) / width);
+            std::memcpy(record_.data(), readAhead_.data(), width);
+            return kSuccess;
+        }
+    } else if (file_->readAt(recordOffset(recNo), std::as_writable_bytes(std::span(record_))) ==
+               static_cast<long long>(width)) {
+        return kSuccess;
+    }
+    record_ = blankRecord();
+    return sink_.report(kErrReading, dbfPath_.string(), "record " + std::to_string(recNo));
+}
+
+void Table::resetMemos() {
+    for (MemoSlot& slot : memos_) slot = MemoSlot{};
+}
+
+void Table::setEof() {
+    eof_ = true;
+    recNo_ = count_ + 1;
+    record_ = blankRecord();
+    resetMemos();
+}
+
+int Table::go(uint32_t recNo) {
+    if (int rc = writeCurrent(); rc < 0) return rc;
+    raCount_ = 0;
+    if (recNo == 0) return kEntry;
+    if (recNo > count_) {
+        if (int rc = refreshCount(); rc < 0) return rc;
+        if (recNo > count_) return kEntry;
+    }
+    resetMemos();
+    eof_ = false;
+    recNo_ = recNo;
+    return readRecord(recNo, false);
+}
+
+int Table::top() {
+    if (int rc = writeCurrent(); rc < 0) return rc;
+    if (int rc = refreshCount(); rc < 0) return rc;
+    if (count_ == 0) {
+        setEof();
+        return kEof;
+    }
+    resetMemos();
+    eof_ = false;
+    recNo_ = 1;
+    return readRecord(1, true);
+}
+
+int Table::bottom() {
+    if (int rc = writeCurrent(); rc < 0) return rc;
+    if (int rc = refreshCount(); rc < 0) return rc;
+    if (count_ == 0) {
+        setEof();
+        return kEof;
+    }
+    return go(count_);
+}
+
+int Table::skip(long count) {
+    if (int rc = writeCurrent(); rc < 0) return rc;
+    if (recNo_ == 0) return kEntry;
+    long long target = static_cast<long long>(recNo_) + count;
+    if (target > count_) {
+        if (int rc = refreshCount(); rc < 0) return rc;
+    }
+    if (target > count_) {
+        setEof();
+        return kEof;
+    }
+    resetMemos();
+    eof_ = false;
+    if (target < 1) {
+        if (count_ == 0) {
+            setEof();
+            return kBof;
+        }
+        recNo_ = 1;
+        int rc = readRecord(1, false);
+        return rc < 0 ? rc : kBof;
+    }
+    recNo_ = static_cast<uint32_t>(target);
+    return readRecord(recNo_, count > 0);
+}
+
+void Table::blank() {
+    char mark = record_[0];
+    record_ = blankRecord();
+    record_[0] = mark;
+    for (MemoSlot& slot : memos_) slot = MemoSlot{};
+    changed_ = true;
+}
+
+void Table::setDeleted(bool deleted) {
+    record_[0] = deleted ? kDeletedMark : kLiveMark;
+    changed_ = true;
+}
+
+int Table::putRecord(uint32_t recNo, std::span<const char> bytes) {
+    if (!pending_.empty() && recNo >= pendingFirst_) {
+        std::memcpy(pending_.data() + size_t{recNo - pendingFirst_} * bytes.size(), bytes.data(),
+                    bytes.size());
+        return kSuccess;
+    }
+    raCount_ = 0;
+    if (!file_->writeAt(recordOffset(recNo), std::as_bytes(bytes))) {
+        return sink_.report(kErrWriting, dbfPath_.string(), "record " + std::to_string(recNo));
+    }
+    return kSuccess;
+}
+
+int Table::writeCurrent() {
+    if (!changed_) return kSuccess;
+    changed_ = false;  // a failed write is reported once, not at every later move
+    if (eof_ || recNo_ == 0) return kSuccess;
+    if (options_.readOnly) return sink_.report(kErrWriting, dbfPath_.string(), "read-only");
+    bool implicitLock = !locks_->covers(recNo_);
+    if (implicitLock && !locks_->lockRecord(recNo_, LockKind::kWrite)) {
+        return sink_.report(kErrLocking, dbfPath_.string(), "record " + std::to_string(recNo_));
+    }
+    int rc = writeMemos();
+    if (rc == kSuccess && !observers_.empty()) {
+        std::vector<char> old;
+        if (!freshAppend_) {
+            old.resize(record_.size());
+            std::vector<char> current = record_;
+            rc = readRecord(recNo_, false);
+            old.swap(record_);
+            record_ = std::move(current);
+        }
+        for (auto& observer : observers_) {
+            if (rc == kSuccess) rc = observer->recordWriting(recNo_, old, record_);
+        }
+    }
+    if (rc == kSuccess) rc = putRecord(recNo_, record_);
+    if (rc == kSuccess) freshAppend_ = false;
+    if (implicitLock && options_.autoUnlock) locks_->unlockRecord(recNo_);
+    return rc;
+}
+
+int Table::writeHeader() {
+    stampToday(header_);
+    header_.recordCount = count_;
+    std::byte fixed[kDbfHeaderSize];
+    std::byte current[kDbfHeaderSize];
+    // Bytes this engine does not interpret (reserved, code page of other writers) stay as found.
+    if (file_->readAt(0, current) != static_cast<long long>(kDbfHeaderSize)) {
+        return sink_.report(kErrReading, dbfPath_.string(), "header");
+    }
+    writeFixedHeader(header_, std::span<std::byte, kDbfHeaderSize>(fixed));
+    std::memcpy(current + kDbfOffDate, fixed + kDbfOffDate, 3);
+    std::memcpy(current + kDbfOffRecordCount, fixed + kDbfOffRecordCount, 4);
+    if (!file_->writeAt(0, std::span(current, kDbfHeaderSize))) {
+        return sink_.report(kErrWriting, dbfPath_.string(), "header");
+    }
+    return kSuccess;
+}
+
+int Table::flushAppends() {
+    if (pending_.empty()) return kSuccess;
+    raCount_ = 0;
+    pending_.push_back(static_cast<char>(kEndOfFile));
+    bool written = file_->writeAt(recordOffset(pendingFirst_), std::as_bytes(std::span(pending_)));
+    pending_.clear();
+    if (!written) {
+        count_ = pendingFirst_ - 1;
+        return sink_.report(kErrWriting, dbfPath_.string(), "appended records");
+    }
+    int rc = writeHeader();
+    if (!locks_->exclusive()) locks_->unlockHeader();
+    return rc;
+}
+
+int Table::appendBlank() {
+    if (int rc = writeCurrent(); rc < 0) return rc;
+    if (options_.readOnly) return sink_.report(kErrWriting, dbfPath_.string(), "read-only");
+    return locks_->holdsAll() ? appendBatched() : appendShared();
+}
+
+int Table::appendBatched() {
+    if (pending_.empty()) {
+        if (!waitForLockHeader()) return kLocked;
+        if (count_ >= kMaxRecordCount) return sink_.report(kErrAppendPastEnd, dbfPath_.string());
+        pendingFirst_ = count_ + 1;
+    }
+    if (pending_.size() + header_.recordLength > kAppendBlockBytes) {
+        if (int rc = flushAppends(); rc < 0) return rc;
+        return appendBatched();
+    }
+    record_ = blankRecord();
+    pending_.insert(pending_.end(), record_.begin(), record_.end());
+    ++count_;
+    resetMemos();
+    recNo_ = count_;
+    eof_ = false;
+    freshAppend_ = true;
+    return kSuccess;
+}
+
+int Table::appendShared() {
+    if (!waitForLockHeader()) return kLocked;
+    int rc = refreshCount();
+    uint32_t recNo = count_ + 1;
+    if (rc == kSuccess && recNo > kMaxRecordCount) {
+        rc = sink_.report(kErrAppendPastEnd, dbfPath_.string());
+    }
+    if (rc == kSuccess && !locks_->lockRecord(recNo, LockKind::kWrite)) rc = kLocked;
+    if (rc == kSuccess) {
+        std::vector<char> bytes = blankRecord();
+        bytes.push_back(static_cast<char>(kEndOfFile));
+        if (!file_->writeAt(recordOffset(recNo), std::as_bytes(std::span(bytes)))) {
+            rc = sink_.report(kErrWriting, dbfPath_.string(), "record " + std::to_string(recNo));
+        }
+    }
+    if (rc == kSuccess) {
+        count_ = recNo;
+        rc = writeHeader();
+    }
+    locks_->unlockHeader();
+    if (rc != kSuccess) return rc;
+    raCount_ = 0;
+    record_ = blankRecord();
+    resetMemos();
+    recNo_ = recNo;
+    eof_ = false;
+    freshAppend_ = true;
+    return kSuccess;
+}
+
+int Table::flush() {
+    int rc = writeCurrent();
+    int appended = flushAppends();
+    if (rc == kSuccess) rc = appended;
+    for (auto& observer : observers_) {
+        int flushed = observer->tableFlushed();
+        if (rc == kSuccess) rc = flushed;
+    }
+    return rc;
+}
+
+void Table::freeBlocks() {
+    readAhead_.clear();
+    readAhead_.shrink_to_fit();
+    raCount_ = 0;
+}
+
+void Table::addObserver(std::unique_ptr<RecordObserver> observer) {
+    observers_.push_back(std::move(observer));
+}
+
+}  // namespace xbase
