@@ -1,4 +1,4 @@
-// KrTime::AsSortableString: the fixed-width digit form used in debug lines and by the formatter.
+// KrTime::AsSortableString: the fixed-width digit form, which sorts like the times themselves.
 #include <cstdio>
 
 #include "kr/KrAssert.h"
@@ -6,7 +6,6 @@
 #include "kr/KrTimeConvert.h"
 
 char* KrTime::AsSortableString(char* pchBuf, size_t stBufLen, bool bWithStatus) const {
-    // The report numbers are fixed so that reports stay comparable between builds.
     if (bWithStatus)
         KR_ASSERT_AT(stBufLen >= 26, "KrTime", 1168);
     else
