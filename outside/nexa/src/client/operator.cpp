@@ -1,0 +1,167 @@
+#include "nexa/nexa_operator.h"
+
+#include "client/session.h"
+#include "platform/shared_memory.h"
+#include "wire/endpoint.h"
+
+namespace nexa::op {
+namespace {
+
+int Fetch(Op op, std::vector<uint8_t>& body) {
+    Request request(op);
+    return Session::Instance().Call(request, &body);
+}
+
+}  // namespace
+
+bool ServerLoaded() { return plat::SharedMemory::Exists(SharedMemoryName()); }
+
+int WriteMessage(const Destination& to, bool head, uint32_t kind, uint32_t w1, uint32_t w2,
+                 bool hasList, std::span<const uint8_t> list) {
+    if (!to.driver.empty() && !IsValidName(to.driver)) return NEXA_ERR_ARGUMENT;
+    if (to.station >= static_cast<int>(kAllStations)) return NEXA_ERR_ARGUMENT;
+    Request request(Op::kWriteQueue);
+    auto& body = request.Body();
+    body.U8(to.station >= 0 ? 1 : 0);
+    body.Text(to.driver);
+    body.U16(static_cast<uint16_t>(to.station >= 0 ? to.station : 0));
+    body.U8(static_cast<uint8_t>(head ? QueueEnd::kHead : QueueEnd::kTail));
+    body.U32(kind);
+    body.U32(w1);
+    body.U32(w2);
+    body.U8(hasList ? 1 : 0);
+    body.U32(static_cast<uint32_t>(list.size()));
+    body.Bytes(list);
+    return Session::Instance().Call(request);
+}
+
+int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows) {
+    Request request(Op::kListObjects);
+    request.Body().U16(from);
+    request.Body().U16(most);
+    std::vector<uint8_t> body;
+    int result = Session::Instance().Call(request, &body);
+    if (result != 0) return result;
+    ByteReader in(body);
+    uint16_t count = in.U16();
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+        ObjectRow row;
+        row.number = in.U16();
+        row.pointId = in.Text(kMaxPointIdLength);
+        row.type = in.U8();
+        row.format = in.U8();
+        uint16_t station = in.U16();
+        row.station = station == 0xFFFF ? -1 : station;
+        row.value = GetRecord(in);
+        row.status = in.U32();
+        row.julDay = in.U32();
+        row.timeOfDay = in.U32();
+        row.text = in.Text(kMaxString);
+        row.updates = in.U32();
+        rows.push_back(std::move(row));
+    }
+    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+}
+
+int ListDrivers(std::vector<DriverRow>& rows) {
+    std::vector<uint8_t> body;
+    int result = Fetch(Op::kListDrivers, body);
+    if (result != 0) return result;
+    ByteReader in(body);
+    uint16_t count = in.U16();
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+        DriverRow row;
+        row.name = in.Text(kMaxNameLength);
+        row.pid = in.U32();
+        uint16_t stations = in.U16();
+        for (uint16_t s = 0; s < stations && in.Ok(); ++s) row.stations.push_back(in.U16());
+        row.queued = in.U32();
+        row.written = in.U32();
+        row.overflows = in.U32();
+        row.overallState = in.U16();
+        row.ftransName = in.Text(kMaxNameLength);
+        row.ftransLength = in.U32();
+        row.ftransResult = in.I32();
+        row.ftransCount = in.U32();
+        rows.push_back(std::move(row));
+    }
+    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+}
+
+int ListStations(std::vector<StationRow>& rows) {
+    std::vector<uint8_t> body;
+    int result = Fetch(Op::kListStations, body);
+    if (result != 0) return result;
+    ByteReader in(body);
+    uint16_t count = in.U16();
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+        StationRow row;
+        row.number = in.U16();
+        row.descr = in.Text(NEXA_MAX_TEXT);
+        row.state = in.U8();
+        row.owner = in.Text(kMaxNameLength);
+        rows.push_back(std::move(row));
+    }
+    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+}
+
+int ListWatchdogs(std::vector<WatchdogRow>& rows) {
+    std::vector<uint8_t> body;
+    int result = Fetch(Op::kListWatchdogs, body);
+    if (result != 0) return result;
+    ByteReader in(body);
+    uint16_t count = in.U16();
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+        WatchdogRow row;
+        row.program = in.Text(kMaxNameLength);
+        row.pid = in.U32();
+        row.count = in.U32();
+        row.ageMs = in.U32();
+        rows.push_back(std::move(row));
+    }
+    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+}
+
+int ListSeen(std::vector<SeenRow>& rows) {
+    std::vector<uint8_t> body;
+    int result = Fetch(Op::kListSeen, body);
+    if (result != 0) return result;
+    ByteReader in(body);
+    uint16_t count = in.U16();
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+        SeenRow row;
+        row.driver = in.U8() == static_cast<uint8_t>(ClientRole::kDriver);
+        row.name = in.Text(kMaxNameLength);
+        row.pid = in.U32();
+        row.state = in.U8();
+        row.sinceAttachMs = in.U32();
+        row.sinceLastMs = in.U32();
+        rows.push_back(std::move(row));
+    }
+    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+}
+
+int Shutdown() {
+    Request request(Op::kShutdown);
+    return Session::Instance().Call(request);
+}
+
+void Disconnect() { Session::Instance().Reset(); }
+
+const char* ResultText(int result) {
+    switch (result) {
+        case 0: return "done";
+        case NEXA_ERR_NO_SERVER: return "no server runs";
+        case NEXA_ERR_REFUSED: return "refused by the server";
+        case NEXA_ERR_NO_OBJECT: return "no such object";
+        case NEXA_ERR_ARGUMENT: return "a parameter is out of range";
+        case NEXA_ERR_QUEUE_FULL: return "the driver's queue is full";
+        case NEXA_ERR_EMPTY: return "nothing waiting";
+        case NEXA_ERR_NO_DRIVER: return "no such driver attached";
+        case NEXA_ERR_HANDLE: return "unknown list handle";
+        case NEXA_ERR_PROTOCOL: return "the connection to the server broke";
+        default: return "unknown result";
+    }
+}
+
+}  // namespace nexa::op

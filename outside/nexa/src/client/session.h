@@ -1,0 +1,109 @@
+// The process's one tie to the server, shared by all threads: the connection (opened on first
+// use), the attached driver and application, the list handles of received driver messages and
+// the data-section cursors. An application that finds no server answers its queries from the DO
+// file, read here, through the same dispatcher the server runs.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/connection.h"
+#include "server/dispatcher.h"
+#include "wire/protocol.h"
+
+struct SDENTRY {
+    std::string id;
+    std::string pointId;
+};
+
+namespace nexa {
+
+// A request under construction: the frame header is written first, the body after it.
+class Request {
+public:
+    explicit Request(Op op, uint16_t flags = 0);
+    ByteWriter& Body() { return writer_; }
+    Op GetOp() const { return op_; }
+    // The complete frame with its length filled in.
+    std::span<const uint8_t> Frame();
+
+private:
+    Op op_;
+    ByteWriter writer_;
+};
+
+class Session {
+public:
+    static Session& Instance();
+
+    // Sends the request and waits for the reply: the result, and the reply's body in body.
+    int32_t Call(Request& request, std::vector<uint8_t>* body = nullptr);
+    // Sends a posted request (no reply).
+    int32_t Post(Request& request);
+
+    // The driver attach state as this process knows it.
+    bool DriverAttached();
+    void SetDriverAttached(bool attached);
+    // Refuses an object number the served project does not hold; needs a connection.
+    bool ObjectKnown(uint32_t number);
+
+    int32_t ConnectApp(const std::string& name, const std::string& projectPath);
+    int32_t DisconnectApp();
+
+    // List handles.
+    uint32_t AddList(ListKind kind, std::span<const uint8_t> bytes);
+    void* FindList(uint32_t handle, ListKind kind, size_t* bytes = nullptr);
+    int32_t FreeList(uint32_t handle, ListKind kind);
+
+    // Cursors: entries are fetched whole at open and live until close.
+    struct Cursor {
+        bool open = false;
+        size_t next = 0;
+        std::vector<SDENTRY> entries;
+    };
+    std::mutex& CursorLock() { return cursorMutex_; }
+    std::map<std::string, Cursor>& Cursors(bool directory) {
+        return directory ? dirCursors_ : sdCursors_;
+    }
+
+    // Drops the connection (tests use it to start over).
+    void Reset();
+
+private:
+    Session() = default;
+    int32_t EnsureConnected();
+    int32_t Exchange(Request& request, std::vector<uint8_t>* body, bool posted);
+    int32_t LocalCall(Request& request, std::vector<uint8_t>* body);
+
+    std::mutex mutex_;
+    std::unique_ptr<ServerConnection> connection_;
+    std::vector<uint8_t> presence_;
+    bool driverAttached_ = false;
+    std::string application_;
+    std::vector<uint8_t> replyBuffer_;
+
+    // Answers without a server.
+    std::unique_ptr<ServerState> localState_;
+    std::unique_ptr<Dispatcher> localDispatcher_;
+    ClientContext localClient_;
+
+    struct List {
+        ListKind kind;
+        size_t bytes;
+        std::vector<uint64_t> storage;  // 8-byte aligned for the list structures
+    };
+    std::mutex listMutex_;
+    std::map<uint32_t, List> lists_;
+    uint32_t nextHandle_ = 1;
+
+    std::mutex cursorMutex_;
+    std::map<std::string, Cursor> sdCursors_;
+    std::map<std::string, Cursor> dirCursors_;
+};
+
+}  // namespace nexa

@@ -1,0 +1,86 @@
+#include "wire/protocol.h"
+
+#include <algorithm>
+
+namespace nexa {
+
+void PutPair(ByteWriter& out, TFVAL pair) {
+    out.U32(pair.ulTag);
+    out.U32(pair.ulData);
+}
+
+TFVAL GetPair(ByteReader& in) {
+    TFVAL pair{};
+    pair.ulTag = in.U32();
+    pair.ulData = in.U32();
+    return pair;
+}
+
+void PutRecord(ByteWriter& out, const FVAL& record) {
+    uint32_t count = std::min<uint32_t>(record.ulCount, NEXA_MAX_PAIRS);
+    out.U8(static_cast<uint8_t>(count));
+    for (uint32_t i = 0; i < count; ++i) PutPair(out, record.atfPairs[i]);
+}
+
+FVAL GetRecord(ByteReader& in) {
+    FVAL record{};
+    uint8_t count = in.U8();
+    if (count > NEXA_MAX_PAIRS) {
+        in.Fail();
+        return record;
+    }
+    record.ulCount = count;
+    for (uint8_t i = 0; i < count; ++i) record.atfPairs[i] = GetPair(in);
+    return record;
+}
+
+void PutLimit(ByteWriter& out, const DOLIMIT& limit) {
+    out.U16(limit.usLimit);
+    out.U16(limit.usDelay1);
+    out.U16(limit.usDelay2);
+    PutRecord(out, limit.fvValue);
+}
+
+DOLIMIT GetLimit(ByteReader& in) {
+    DOLIMIT limit{};
+    limit.usLimit = in.U16();
+    limit.usDelay1 = in.U16();
+    limit.usDelay2 = in.U16();
+    limit.fvValue = GetRecord(in);
+    return limit;
+}
+
+ListKind ListKindOfMessage(uint32_t ulKind) {
+    switch (ulKind & 0xFFFF) {
+        case 9: return ListKind::kAckn;
+        case 16: return ListKind::kRelLimits;
+        case 24: return ListKind::kFtrans;
+        default: return ListKind::kNone;
+    }
+}
+
+bool ListSizeFits(ListKind kind, uint32_t ulW1, size_t bytes) {
+    switch (kind) {
+        case ListKind::kNone:
+            return bytes == 0;
+        case ListKind::kAckn:
+            return ulW1 >= 1 && ulW1 <= kMaxAcknEntries && bytes == ulW1 * sizeof(ACKNENTRY);
+        case ListKind::kRelLimits: {
+            uint32_t count = ulW1 >> 16;
+            return count <= kMaxRelLimits && bytes == count * sizeof(RELLIMIT);
+        }
+        case ListKind::kFtrans:
+            return bytes >= sizeof(FTRANS) && bytes <= sizeof(FTRANS) + kMaxFtransData;
+    }
+    return false;
+}
+
+bool IsValidName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxNameLength) return false;
+    for (unsigned char c : name) {
+        if (c <= ' ' || c == 0x7F) return false;
+    }
+    return true;
+}
+
+}  // namespace nexa

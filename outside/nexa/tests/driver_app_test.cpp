@@ -1,0 +1,140 @@
+// A driver and an application in processes of their own against a real nexad.
+#include <cstring>
+
+#include "nexa/nexa.h"
+#include "nexa/nexa_operator.h"
+#include "server_fixture.h"
+
+namespace nexa::test {
+namespace {
+
+FVAL FloatRecord(float value) {
+    FVAL record{};
+    record.ulCount = 2;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    record.atfPairs[0] = {NEXA_TAG_FLOAT, bits};
+    record.atfPairs[1] = {NEXA_TAG_LONG, static_cast<uint32_t>(static_cast<int32_t>(value))};
+    return record;
+}
+
+using DriverAppTest = ServerTest;
+
+TEST_F(DriverAppTest, DriverUpdatesAreSeenByAnApplication) {
+    ASSERT_TRUE(StartServer(project_));
+    Child driver([](const auto&) {
+        const uint16_t stations[] = {1, 2, 127, 0};
+        CHILD_CHECK(DosvConnectDrv("BUSGATE", "/srv/plant", stations) == 0);
+        CHILD_CHECK(DosvConnectDrv("OTHER", "", stations) == NEXA_ERR_REFUSED);
+        FVAL value = FloatRecord(42.5f);
+        CHILD_CHECK(DoDrvSetValue(10, &value, {NEXA_TAG_WORD, 7}) == 0);
+        CHILD_CHECK(DoDrvSetValue(12, &value, {0, 0}) == NEXA_ERR_NO_OBJECT);
+        CHILD_CHECK(DoDrvSetStatusEx(20, nullptr, {NEXA_TAG_STATUS, 0x81}, 2461000, 3600000) == 0);
+        CHILD_CHECK(DoDrvSetLongValueExByObjnoHelper(21, -5, 2461000, 0) == 0);
+        CHILD_CHECK(DoDrvSetValueEx(21, &value, 2461000, 86400000) == NEXA_ERR_ARGUMENT);
+        CHILD_CHECK(DoDrvSetString(30, 5, "world!") == 0);
+        CHILD_CHECK(DosvDrvSetSttnSts(2, 3) == 0);
+        CHILD_CHECK(DosvDrvSetSttnSts(127, 1) == 0);
+        CHILD_CHECK(DosvDrvSetSttnSts(2, 4) == NEXA_ERR_ARGUMENT);
+        CHILD_CHECK(NexaProcessWatchdog("Can2Ts") == 0);
+        uint32_t day = 0, ms = 0;
+        CHILD_CHECK(DoDrvGetTimeEx(&day, &ms) == 0 && day > 2460000 && ms < 86400000);
+        return DosvDisconnectDrv(stations) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(driver.Finish(), 0);
+
+    std::string projectPath = (dir_ / "plant").string();
+    Child application([projectPath](const auto&) {
+        CHILD_CHECK(DosvConnectApp("SAMPEX", "/elsewhere/other") == NEXA_ERR_REFUSED);
+        CHILD_CHECK(DosvConnectApp("SAMPEX", projectPath.c_str()) == 0);
+        FVAL value{};
+        CHILD_CHECK(DoGetValue(10, &value) == 0 && value.ulCount == 2);
+        CHILD_CHECK(value.atfPairs[1].ulData == 42);
+        TFVAL pair{};
+        CHILD_CHECK(DoGetStatus(20, &pair) == 0 && pair.ulData == 0x81);
+        CHILD_CHECK(DoGetValue(21, &value) == 0 && value.atfPairs[0].ulData == uint32_t(-5));
+        CHILD_CHECK(DoGetValue(12, &value) == NEXA_ERR_NO_OBJECT);
+        CHILD_CHECK(DoGetObjNumHelper("LEVEL") == 21 && DoGetObjNumHelper("NONE") == 0);
+        CHILD_CHECK(DoGetObjTyp(20, &pair) == 0 && pair.ulData == 16);
+        CHILD_CHECK(DoIsRefObj(20, &pair) == 0 && pair.ulData == 1);
+        CHILD_CHECK(DoGetStationId(21, &pair) == 0 && pair.ulData == 2);
+        CHILD_CHECK(DoGetStationId(30, &pair) != 0);
+        TFTEXT text{};
+        CHILD_CHECK(DoGetPoValAdr(11, &text) == 0 && std::strcmp(text.szText, "F1.5") == 0);
+        CHILD_CHECK(DoGetStationDescr(20, &text) == 0 && text.ulTag == NEXA_TAG_TEXT &&
+                    std::strcmp(text.szText, "Pump station") == 0);
+        CHILD_CHECK(DoGetTechId(30, &text) == 0 && text.ulTag == 0);
+        TFVAL object{NEXA_TAG_OBJECT, 21}, recorded{NEXA_TAG_ATTRIBUTE, 159};
+        CHILD_CHECK(DoGetAttribute(&object, &recorded, &pair) == 0 && pair.ulData == 1);
+        object.ulData = 20;
+        CHILD_CHECK(DoGetAttribute(&object, &recorded, &pair) == 0 && pair.ulData == 0);
+        CHILD_CHECK(DosvDisconnectApp() == 0);
+        return 0;
+    });
+    EXPECT_EQ(application.Finish(), 0);
+
+    std::vector<op::ObjectRow> objects;
+    ASSERT_EQ(op::ListObjects(30, 1, objects), 0);
+    EXPECT_EQ(objects.at(0).text, "world");
+    std::vector<op::StationRow> stations;
+    ASSERT_EQ(op::ListStations(stations), 0);
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(stations[1].state, 3);
+    std::vector<op::WatchdogRow> watchdogs;
+    ASSERT_EQ(op::ListWatchdogs(watchdogs), 0);
+    EXPECT_EQ(watchdogs.at(0).program, "Can2Ts");
+}
+
+TEST_F(DriverAppTest, CursorsWalkTheDataSections) {
+    ASSERT_TRUE(StartServer(project_));
+    Child application([](const auto&) {
+        CHILD_CHECK(SdDirCreateCursor("TempSd") == 0 && SdDirOpenCursor("TempSd") == 0);
+        SDENTRY* entry = nullptr;
+        std::string names;
+        TFTEXT text{};
+        for (int r = SdDirFetchFirstEntry("TempSd", &entry); entry;
+             r = SdDirFetchNextEntry("TempSd", &entry)) {
+            CHILD_CHECK(r == 0 && SdDirGetId(entry, &text) == 0);
+            names += std::string(text.szText) + ";";
+        }
+        CHILD_CHECK(names == "Heating;Water;");
+        CHILD_CHECK(SdDirCloseCursor("TempSd") == 0 && SdDirDeleteCursor("TempSd") == 0);
+
+        CHILD_CHECK(SdCreateCursor("TempSd") == 0 && SdOpenCursor("TempSd") == 0);
+        std::string members;
+        for (SdFetchFirstEntry("TempSd", &entry); entry; SdFetchNextEntry("TempSd", &entry)) {
+            TFTEXT id{}, point{};
+            CHILD_CHECK(SdGetId(entry, &id) == 0 && SdGetPointId(entry, &point) == 0);
+            members += std::string(id.szText) + "/" + point.szText + ";";
+        }
+        CHILD_CHECK(members == "Heating/TEMP_FLOW;Heating/TEMP_RETURN;Water/PUMP_1;Water/LEVEL;");
+        CHILD_CHECK(SdCloseCursor("TempSd") == 0 && SdDeleteCursor("TempSd") == 0);
+        CHILD_CHECK(SdOpenCursor("TempSd") != 0);
+        return 0;
+    });
+    EXPECT_EQ(application.Finish(), 0);
+}
+
+TEST_F(DriverAppTest, ApplicationReadsTheDoFileWhenNoServerRuns) {
+    std::string projectPath = (dir_ / "plant").string();
+    Child application([projectPath](const auto&) {
+        CHILD_CHECK(DosvConnectApp("SAMPEX", (projectPath + "-missing").c_str()) ==
+                    NEXA_ERR_NO_SERVER);
+        CHILD_CHECK(DosvConnectApp("SAMPEX", projectPath.c_str()) == 0);
+        FVAL value{};
+        CHILD_CHECK(DoGetValue(10, &value) == 0 && value.atfPairs[1].ulData == 20);
+        TFTEXT text{};
+        CHILD_CHECK(DoGetDescr(10, &text) == 0 && std::strcmp(text.szText, "Flow temperature") == 0);
+        CHILD_CHECK(SdDirCreateCursor("TempSd") == 0 && SdDirOpenCursor("TempSd") == 0);
+        const uint16_t stations[] = {1, 0};
+        CHILD_CHECK(DosvConnectDrvEx("Cellbridge", "", stations, 0) == NEXA_ERR_NO_SERVER);
+        CHILD_CHECK(DrvWriteQueueFiFo("BUSGATE", 17, 0, 0) == NEXA_ERR_NO_SERVER);
+        CHILD_CHECK(DosvDisconnectApp() == 0);
+        CHILD_CHECK(DoGetValue(10, &value) == NEXA_ERR_NO_SERVER);
+        return 0;
+    });
+    EXPECT_EQ(application.Finish(), 0);
+}
+
+}  // namespace
+}  // namespace nexa::test

@@ -1,0 +1,161 @@
+#include "server_fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "nexa/nexa_operator.h"
+
+namespace nexa::test {
+namespace {
+
+std::atomic<int> g_counter{0};
+
+// Waits for the child's end up to timeoutMs; its waitpid status, or nothing.
+std::optional<int> WaitFor(pid_t pid, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+const char kTestProject[] =
+    "NEXA-DO 1\n"
+    "station 1 \"Boiler house\"\n"
+    "station 2 \"Pump station\"\n"
+    "object 1 $SHUTDOWN type=18 format=long value=0\n"
+    "object 10 TEMP_FLOW type=3 format=float station=1 tech=Heating descr=\"Flow temperature\" "
+    "adr=1.5 attr=159 value=20.5\n"
+    "object 11 TEMP_RETURN type=3 format=float station=1 tech=Heating adr=F1.5\n"
+    "object 20 PUMP_1 type=16 format=status station=2 tech=Water descr=\"Pump 1\" ref=1\n"
+    "object 21 LEVEL type=22 format=long station=2 attr=159\n"
+    "object 30 NOTE type=19 format=text value=\"hello\"\n"
+    "section Heating TEMP_FLOW TEMP_RETURN\n"
+    "section Water PUMP_1 LEVEL\n";
+
+Child::Child(std::function<int(const std::function<void()>& ready)> body) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        // The parent's connection must not be shared.
+        op::Disconnect();
+        int writeFd = fds[1];
+        auto ready = [writeFd] {
+            char byte = 1;
+            ssize_t ignored = write(writeFd, &byte, 1);
+            (void)ignored;
+        };
+        int code = body(ready);
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    close(fds[1]);
+    readyFd_ = fds[0];
+}
+
+Child::~Child() {
+    if (pid_ > 0) Kill();
+    if (readyFd_ >= 0) close(readyFd_);
+}
+
+bool Child::WaitReady(int timeoutMs) {
+    pollfd fd{readyFd_, POLLIN, 0};
+    char byte = 0;
+    return poll(&fd, 1, timeoutMs) == 1 && read(readyFd_, &byte, 1) == 1;
+}
+
+int Child::Finish(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    auto status = WaitFor(pid_, timeoutMs);
+    if (!status) {
+        Kill();
+        return -1;
+    }
+    pid_ = -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+void Child::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+void ServerTest::SetUp() {
+    char pattern[] = "/tmp/nexa-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    memoryName_ = "nexa-test-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter);
+    setenv("NEXA_DIR", (dir_ / "run").c_str(), 1);
+    setenv("NEXA_MEM_NAME", memoryName_.c_str(), 1);
+    op::Disconnect();
+    project_ = WriteProject("plant.do", kTestProject);
+}
+
+void ServerTest::TearDown() {
+    op::Disconnect();
+    if (server_ > 0) StopServer(SIGKILL);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    shm_unlink(("/" + memoryName_).c_str());
+}
+
+std::filesystem::path ServerTest::WriteProject(const std::string& name, const std::string& text) {
+    std::filesystem::path file = dir_ / name;
+    std::ofstream(file) << text;
+    return file;
+}
+
+bool ServerTest::StartServer(const std::filesystem::path& project) {
+    std::string log = (dir_ / "nexad.log").string();
+    std::fflush(nullptr);
+    server_ = fork();
+    if (server_ == 0) {
+        execl(NEXAD_PATH, "nexad", "--log", log.c_str(), project.c_str(), nullptr);
+        std::_Exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<op::DriverRow> rows;
+        if (op::ServerLoaded() && op::ListDrivers(rows) == 0) return true;
+        op::Disconnect();
+        if (WaitFor(server_, 0)) {
+            server_ = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int ServerTest::StopServer(int signal) {
+    op::Disconnect();
+    kill(server_, signal);
+    auto status = WaitFor(server_, 5000);
+    if (!status) {
+        kill(server_, SIGKILL);
+        waitpid(server_, nullptr, 0);
+    }
+    server_ = -1;
+    return status ? *status : -1;
+}
+
+}  // namespace nexa::test
