@@ -12,11 +12,12 @@ namespace plat {
 
 class SharedMemory {
 public:
-    // Creates the segment /<name> of stBytes and locks it. Null when another live creator holds
-    // it or the system refuses.
+    // Creates the segment /<name> ('/' in the name becomes '_', mode 0600) of stBytes, zero-filled,
+    // and locks it. Null when another live creator holds it (errno EEXIST) or the system refuses.
     static std::unique_ptr<SharedMemory> Create(std::string_view svName, size_t stBytes);
 
-    // True while a live creator holds the segment.
+    // True while a live creator holds the segment (in this process or another); false for a
+    // missing segment, one left by a creator that died, and one this user may not open.
     static bool Exists(std::string_view svName);
 
     // Unmaps, unlinks the name and releases the lock.
