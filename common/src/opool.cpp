@@ -29,6 +29,7 @@ namespace {
 constexpr size_t kKiB = 1024;
 constexpr size_t kMiB = 1024 * kKiB;
 constexpr size_t kCommitRounding = 4096;
+// Block sizes are powers of two, so alignment checks are masks.
 constexpr size_t kMaxAlignment = 8 * kKiB;
 
 constexpr KrGranularity kaogranTable[KRGRAN_NUM_POOLS] = {
@@ -161,7 +162,7 @@ void KrGranularity::Free(void* pv, KrGranularityMemoryWatcher* pwatch) {
             fault = Fault::FreeNotInRange;
         } else if (_stSize == 0) {
             return;
-        } else if (reinterpret_cast<uintptr_t>(pv) % std::min(_stSize, kMaxAlignment) != 0) {
+        } else if ((reinterpret_cast<uintptr_t>(pv) & (std::min(_stSize, kMaxAlignment) - 1)) != 0) {
             _DebugOutputFormat("KrGranularity::Free: pv=0x%lx _stSize=0x%zx base=0x%lx\n",
                                reinterpret_cast<unsigned long>(pv), _stSize,
                                reinterpret_cast<unsigned long>(_poinf->_pchBase));
