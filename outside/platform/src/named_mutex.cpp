@@ -1,7 +1,6 @@
 #include "platform/named_mutex.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,19 +8,13 @@
 #include <chrono>
 #include <thread>
 
+#include "file_lock.h"
 #include "platform/process.h"
 
 namespace plat {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
-
-bool Flock(int fd, int nOperation) {
-    while (flock(fd, nOperation) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -44,7 +37,7 @@ bool NamedMutex::TryLock() {
         return false;
     }
     if (held_) return true;
-    held_ = Flock(fd_, LOCK_EX | LOCK_NB);
+    held_ = FlockRetrying(fd_, LOCK_EX | LOCK_NB);
     return held_;
 }
 
@@ -55,7 +48,7 @@ bool NamedMutex::Lock(unsigned long ulTimeoutMs) {
     }
     if (held_) return true;
     if (ulTimeoutMs >= kInfinite32) {
-        held_ = Flock(fd_, LOCK_EX);
+        held_ = FlockRetrying(fd_, LOCK_EX);
         return held_;
     }
     // flock has no time-out of its own: try again until the time is up.
@@ -75,7 +68,7 @@ bool NamedMutex::Lock(unsigned long ulTimeoutMs) {
 
 void NamedMutex::Unlock() {
     if (!held_) return;
-    Flock(fd_, LOCK_UN);
+    FlockRetrying(fd_, LOCK_UN);
     held_ = false;
 }
 

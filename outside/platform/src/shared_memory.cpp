@@ -1,13 +1,14 @@
 #include "platform/shared_memory.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "file_lock.h"
 
 namespace plat {
 namespace {
@@ -16,13 +17,6 @@ std::string ObjectName(std::string_view svName) {
     std::string name = "/" + std::string(svName);
     std::replace(name.begin() + 1, name.end(), '/', '_');
     return name;
-}
-
-bool Flock(int fd, int nOperation) {
-    while (flock(fd, nOperation) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
 }
 
 // Whether the name still leads to the object behind fd. A creator that ends unlinks the name and
@@ -57,7 +51,7 @@ std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view svName, size
     for (int nTry = 0; nTry < 10; ++nTry) {
         const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return nullptr;
-        if (!Flock(fd, LOCK_EX | LOCK_NB)) {
+        if (!FlockRetrying(fd, LOCK_EX | LOCK_NB)) {
             const bool bHeld = errno == EWOULDBLOCK;
             CloseKeepingErrno(fd);
             if (bHeld) errno = EEXIST;
@@ -91,7 +85,7 @@ bool SharedMemory::Exists(std::string_view svName) {
     const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     bool bLive = false;
     if (fd >= 0) {
-        if (Flock(fd, LOCK_SH | LOCK_NB)) flock(fd, LOCK_UN);  // nobody holds it: stale
+        if (FlockRetrying(fd, LOCK_SH | LOCK_NB)) flock(fd, LOCK_UN);  // nobody holds it: stale
         else bLive = errno == EWOULDBLOCK;
         close(fd);
     }
