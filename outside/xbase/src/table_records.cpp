@@ -260,6 +260,9 @@ int Table::appendBlank() {
 int Table::appendBatched() {
     if (pending_.empty()) {
         if (!waitForLockHeader()) return kLocked;
+        if (!locks_->exclusive()) {
+            if (int rc = loadCount(); rc < 0) return rc;
+        }
         if (count_ >= kMaxRecordCount) return sink_.report(kErrAppendPastEnd, dbfPath_.string());
         pendingFirst_ = count_ + 1;
     }
@@ -279,7 +282,7 @@ int Table::appendBatched() {
 
 int Table::appendShared() {
     if (!waitForLockHeader()) return kLocked;
-    int rc = refreshCount();
+    int rc = loadCount();  // others may have appended until this moment
     uint32_t recNo = count_ + 1;
     if (rc == kSuccess && recNo > kMaxRecordCount) {
         rc = sink_.report(kErrAppendPastEnd, dbfPath_.string());

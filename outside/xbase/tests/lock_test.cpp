@@ -1,0 +1,190 @@
+// Sharing a table between table objects and processes: record, lock-all and append locks.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "xbase_fixture.h"
+
+namespace xbase::test {
+namespace {
+
+class LockTest : public XbaseTest {
+protected:
+    void SetUp() override {
+        XbaseTest::SetUp();
+        DATA4* t = create("shared", {"N N 8"});
+        ASSERT_NE(t, nullptr);
+        for (long i = 1; i <= 3; ++i) {
+            ASSERT_EQ(d4appendBlank(t), 0);
+            f4assignLong(d4field(t, "N"), i);
+        }
+        ASSERT_EQ(d4close(t), 0);
+    }
+
+    DATA4* open() { return d4open(&cb_, path("shared").c_str()); }
+};
+
+// Runs body in a child process with a context of its own; the child stops after body and
+// waits until release() lets it end (so its locks stay held until then).
+class Child {
+public:
+    template <typename Body>
+    Child(const std::string& table, Body body) {
+        int ready[2], go[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(go), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(go[1]);
+            CODE4 cb;
+            code4initLow(&cb, nullptr, 0, 0);
+            DATA4* t = d4open(&cb, table.c_str());
+            char ok = t != nullptr && body(t) ? 'y' : 'n';
+            (void)!::write(ready[1], &ok, 1);
+            (void)!::read(go[0], &ok, 1);
+            code4initUndo(&cb);
+            ::_exit(0);
+        }
+        char ok = 0;
+        EXPECT_EQ(::read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::close(go[0]);
+        release_ = go[1];
+    }
+    ~Child() { release(); }
+
+    void release() {
+        if (pid_ <= 0) return;
+        ::close(release_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+};
+
+TEST_F(LockTest, RecordLockHeldByAnotherProcessFailsAtOnce) {
+    Child child(path("shared"), [](DATA4* t) { return d4lockInternal(t, 3, 1, kLockWrite) == 0; });
+    DATA4* t = open();
+    EXPECT_EQ(d4lockInternal(t, 3, 1, kLockWrite), kLocked);
+    EXPECT_EQ(d4goLow2(t, 3, 1, 1), kLocked);
+    EXPECT_EQ(d4lockInternal(t, 2, 1, kLockWrite), 0);
+    EXPECT_EQ(d4lockAllInternal(t, kLockWrite), kLocked);
+    // A record changed without its lock cannot be written while another holds it.
+    ASSERT_EQ(d4goLow2(t, 3, 1, 0), 0);
+    f4assignLong(d4field(t, "N"), 99);
+    EXPECT_EQ(d4flush(t), kErrLocking);
+    child.release();
+    EXPECT_EQ(d4lockInternal(t, 3, 1, kLockWrite), 0);
+    EXPECT_EQ(d4lockAllInternal(t, kLockWrite), 0);
+}
+
+TEST_F(LockTest, TwoTableObjectsOfOneProcessExcludeEachOther) {
+    DATA4* a = open();
+    DATA4* b = open();
+    ASSERT_EQ(d4lockInternal(a, 2, 1, kLockWrite), 0);
+    EXPECT_EQ(d4lockInternal(b, 2, 1, kLockWrite), kLocked);
+    EXPECT_EQ(d4lockAllInternal(b, kLockWrite), kLocked);
+    EXPECT_EQ(d4lockInternal(b, 1, 1, kLockWrite), 0);
+    ASSERT_EQ(d4unlock(a), 0);
+    EXPECT_EQ(d4lockInternal(b, 2, 0, kLockWrite), 0);
+    EXPECT_EQ(d4lockInternal(a, 1, 1, kLockWrite), 0);  // b let go of 1 when it locked 2 alone
+    ASSERT_EQ(code4unlock(&cb_), 0);
+    ASSERT_EQ(d4lockAllInternal(a, kLockWrite), 0);
+    EXPECT_EQ(d4lockInternal(b, 3, 1, kLockWrite), kLocked);
+    d4close(a);  // closing one object gives up its locks, not the other's
+    EXPECT_EQ(d4lockInternal(b, 3, 1, kLockWrite), 0);
+}
+
+TEST_F(LockTest, CountAndRecordsAreRereadWhenLocked) {
+    DATA4* a = open();
+    DATA4* b = open();
+    ASSERT_EQ(d4top(a), 0);
+    ASSERT_EQ(d4appendBlank(b), 0);
+    f4assignLong(d4field(b, "N"), 4);
+    ASSERT_EQ(d4goLow2(b, 1, 1, 1), 0);
+    f4assignLong(d4field(b, "N"), 100);
+    ASSERT_EQ(d4unlock(b), 0);
+
+    EXPECT_EQ(f4long(d4field(a, "N")), 1);  // read before the change
+    EXPECT_EQ(d4recCountDo2(a), 4);
+    ASSERT_EQ(d4lockInternal(a, 1, 1, kLockWrite), 0);
+    EXPECT_EQ(f4long(d4field(a, "N")), 100);
+    ASSERT_EQ(d4bottom(a), 0);
+    EXPECT_EQ(f4long(d4field(a, "N")), 4);
+}
+
+TEST_F(LockTest, AppendsOfTwoProcessesGetDistinctRecords) {
+    constexpr long kEach = 300;
+    auto appendRange = [](DATA4* t, long first) {
+        for (long i = 0; i < kEach; ++i) {
+            if (d4appendBlank(t) != 0) return false;
+            f4assignLong(d4field(t, "N"), first + i);
+            if (d4unlock(t) != 0) return false;
+        }
+        return true;
+    };
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        CODE4 cb;
+        code4initLow(&cb, nullptr, 0, 0);
+        DATA4* t = d4open(&cb, path("shared").c_str());
+        bool ok = t != nullptr && appendRange(t, 1000);
+        code4initUndo(&cb);
+        ::_exit(ok ? 0 : 1);
+    }
+    DATA4* t = open();
+    EXPECT_TRUE(appendRange(t, 5000));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+
+    EXPECT_EQ(d4recCountDo2(t), 3 + 2 * kEach);
+    std::set<long> seen;
+    for (int rc = d4top(t); rc == 0; rc = d4skip(t, 1)) seen.insert(f4long(d4field(t, "N")));
+    EXPECT_EQ(seen.size(), static_cast<size_t>(3 + 2 * kEach));
+    EXPECT_TRUE(seen.contains(1000 + kEach - 1) && seen.contains(5000 + kEach - 1));
+}
+
+TEST_F(LockTest, AppendsUnderLockAllReachTheFileOnUnlock) {
+    DATA4* writer = open();
+    DATA4* reader = open();
+    ASSERT_EQ(d4lockAllInternal(writer, kLockWrite), 0);
+    for (long i = 0; i < 5000; ++i) {
+        ASSERT_EQ(d4appendBlank(writer), 0);
+        f4assignLong(d4field(writer, "N"), i);
+    }
+    EXPECT_EQ(d4recCountDo2(writer), 5003);
+    ASSERT_EQ(d4goLow2(writer, 4000, 1, 0), 0);
+    EXPECT_EQ(f4long(d4field(writer, "N")), 3996);
+    EXPECT_EQ(d4lockAllInternal(reader, kLockWrite), kLocked);
+    ASSERT_EQ(d4unlock(writer), 0);
+    EXPECT_EQ(d4recCountDo2(reader), 5003);
+    ASSERT_EQ(d4bottom(reader), 0);
+    EXPECT_EQ(f4long(d4field(reader, "N")), 4999);
+}
+
+TEST_F(LockTest, ExclusiveOpenKeepsOthersOut) {
+    cb_.accessMode = kAccessExclusive;
+    DATA4* t = open();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(cb_.errorCode, kErrAccess);
+    d4close(t);
+    cb_.accessMode = kAccessShared;
+    t = open();
+    ASSERT_NE(t, nullptr);
+    cb_.accessMode = kAccessExclusive;
+    EXPECT_EQ(open(), nullptr);
+}
+
+}  // namespace
+}  // namespace xbase::test
