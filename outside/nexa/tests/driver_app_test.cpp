@@ -85,6 +85,28 @@ TEST_F(DriverAppTest, DriverUpdatesAreSeenByAnApplication) {
     EXPECT_EQ(watchdogs.at(0).program, "Can2Ts");
 }
 
+TEST_F(DriverAppTest, PostedUpdatesArriveWithoutFurtherCalls) {
+    ASSERT_TRUE(StartServer(project_));
+    Child driver([](const auto& ready) {
+        const uint16_t stations[] = {1, 0};
+        CHILD_CHECK(DosvConnectDrvEx("Cellbridge", "", stations, 0) == 0);
+        CHILD_CHECK(DoDrvSetLongValueExByObjnoHelper(21, 1234, 2461000, 5000) == 0);
+        ready();
+        sleep(30);  // no further call that would carry the update along
+        return 0;
+    });
+    ASSERT_TRUE(driver.WaitReady());
+    std::vector<op::ObjectRow> rows;
+    for (int i = 0; i < 200; ++i, usleep(10000)) {
+        rows.clear();
+        ASSERT_EQ(op::ListObjects(21, 1, rows), 0);
+        if (rows.at(0).updates > 0) break;
+    }
+    EXPECT_EQ(rows.at(0).value.atfPairs[0].ulData, 1234u);
+    EXPECT_EQ(rows.at(0).timeOfDay, 5000u);
+    driver.Kill();
+}
+
 TEST_F(DriverAppTest, CursorsWalkTheDataSections) {
     ASSERT_TRUE(StartServer(project_));
     Child application([](const auto&) {

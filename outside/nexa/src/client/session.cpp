@@ -1,7 +1,9 @@
 #include "client/session.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -9,6 +11,9 @@
 
 namespace nexa {
 namespace {
+
+constexpr size_t kPostedBatchBytes = 32 * 1024;
+constexpr auto kPostedDelay = std::chrono::milliseconds(1);
 
 std::string ProgramName() {
     std::ifstream comm("/proc/self/comm");
@@ -41,6 +46,7 @@ bool AnswersLocally(Op op) {
 }  // namespace
 
 Request::Request(Op op, uint16_t flags) : op_(op) {
+    writer_.Data().reserve(64);
     writer_.U32(0);
     writer_.U16(static_cast<uint16_t>(op));
     writer_.U16(flags);
@@ -87,19 +93,72 @@ int32_t Session::Exchange(Request& request, std::vector<uint8_t>* body, bool pos
     if (localState_) {
         return AnswersLocally(request.GetOp()) ? LocalCall(request, body) : NEXA_ERR_NO_SERVER;
     }
-    bool ok = connection_->Send(request.Frame());
-    if (ok && posted) return 0;
-    ok = ok && connection_->Receive(replyBuffer_);
+    if (posted) {
+        bool first = posted_.empty();
+        auto frame = request.Frame();
+        posted_.insert(posted_.end(), frame.begin(), frame.end());
+        if (posted_.size() >= kPostedBatchBytes) return FlushPosted() ? 0 : NEXA_ERR_PROTOCOL;
+        if (first) {
+            StartFlusher();
+            postedWake_.notify_one();
+        }
+        return 0;
+    }
+    bool ok = FlushPosted() && connection_->Send(request.Frame()) &&
+              connection_->Receive(replyBuffer_);
     ByteReader in(replyBuffer_);
     int32_t result = in.I32();
     if (!ok || !in.Ok()) {
-        connection_.reset();
-        driverAttached_ = false;
-        application_.clear();
+        DropConnection();
         return NEXA_ERR_PROTOCOL;
     }
     if (body) body->assign(replyBuffer_.begin() + 4, replyBuffer_.end());
     return result;
+}
+
+bool Session::FlushPosted() {
+    if (posted_.empty()) return true;
+    bool ok = connection_ && connection_->Send(posted_);
+    posted_.clear();
+    if (!ok) DropConnection();
+    return ok;
+}
+
+void Session::DropConnection() {
+    connection_.reset();
+    posted_.clear();
+    driverAttached_ = false;
+    application_.clear();
+}
+
+void Session::StartFlusher() {
+    if (flusher_) return;
+    static pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, [] { pthread_atfork(nullptr, nullptr, ForgetFlusherAfterFork); });
+    flusher_ = std::make_unique<std::jthread>([this](std::stop_token stop) { FlushLoop(stop); });
+}
+
+void Session::FlushLoop(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (!stop.stop_requested()) {
+        postedWake_.wait(lock, stop, [this] { return !posted_.empty(); });
+        // Give the batch a moment to grow before it goes out.
+        postedWake_.wait_for(lock, stop, kPostedDelay, [] { return false; });
+        if (connection_) FlushPosted();
+    }
+}
+
+void Session::ForgetFlusherAfterFork() {
+    // Only the forking thread lives on in the child; the flusher's object must not be joined.
+    (void)Instance().flusher_.release();
+}
+
+Session::~Session() {
+    {
+        std::lock_guard lock(mutex_);
+        if (connection_) FlushPosted();
+    }
+    flusher_.reset();
 }
 
 int32_t Session::LocalCall(Request& request, std::vector<uint8_t>* body) {
@@ -216,6 +275,7 @@ int32_t Session::FreeList(uint32_t handle, ListKind kind) {
 void Session::Reset() {
     std::lock_guard lock(mutex_);
     connection_.reset();
+    posted_.clear();
     localDispatcher_.reset();
     localState_.reset();
     presence_.clear();

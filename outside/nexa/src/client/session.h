@@ -4,12 +4,14 @@
 // file, read here, through the same dispatcher the server runs.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/connection.h"
@@ -43,7 +45,8 @@ public:
 
     // Sends the request and waits for the reply: the result, and the reply's body in body.
     int32_t Call(Request& request, std::vector<uint8_t>* body = nullptr);
-    // Sends a posted request (no reply).
+    // Queues a posted request (no reply). Posted requests go out in batches: when the batch is
+    // full, before any other request, and at the latest about a millisecond after the first one.
     int32_t Post(Request& request);
 
     // The driver attach state as this process knows it.
@@ -74,9 +77,17 @@ public:
     // Drops the connection (tests use it to start over).
     void Reset();
 
+    ~Session();
+
 private:
     Session() = default;
     int32_t EnsureConnected();
+    // Sends the batch of posted requests; false when the connection broke (it is dropped then).
+    bool FlushPosted();
+    void DropConnection();
+    void StartFlusher();
+    void FlushLoop(std::stop_token stop);
+    static void ForgetFlusherAfterFork();
     int32_t Exchange(Request& request, std::vector<uint8_t>* body, bool posted);
     int32_t LocalCall(Request& request, std::vector<uint8_t>* body);
 
@@ -86,6 +97,10 @@ private:
     bool driverAttached_ = false;
     std::string application_;
     std::vector<uint8_t> replyBuffer_;
+    std::vector<uint8_t> posted_;
+    std::condition_variable_any postedWake_;
+    // Owned, but forgotten in a forked child, where the thread does not exist.
+    std::unique_ptr<std::jthread> flusher_;
 
     // Answers without a server.
     std::unique_ptr<ServerState> localState_;
