@@ -9,7 +9,8 @@ namespace plat {
 int GetLastError();
 void SetLastError(int nError);
 
-// The system's text for an error code, or nothing when the system does not know the code.
+// The system's text for an error code ("No such file or directory"), untranslated, or nothing
+// when the system does not know the code. Thread-safe; errno is kept.
 std::optional<std::string> SystemErrorText(int nError);
 
 }  // namespace plat
