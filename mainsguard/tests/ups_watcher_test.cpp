@@ -1,0 +1,101 @@
+// Waiting for the shutdown and unloading the server, with the waits in the test's hands.
+#include <vector>
+
+#include "test_support.h"
+#include "ups_watcher.h"
+
+namespace {
+
+const std::string kUnloading =
+    "NEXA is currently loaded, shutdown is in progress\n\n"
+    "Trying to unload the NEXA .........\n\n"
+    "This will take about 1 Minute\n\n";
+
+class UpsWatcherTest : public WatcherTest {
+protected:
+    void SetUp() override {
+        WatcherTest::SetUp();
+        setenv(wardex::kStateVariable, statePath_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv(wardex::kStateVariable);
+        WatcherTest::TearDown();
+    }
+
+    // Runs the watcher without arguments; onSleep sees every wait it asks for.
+    int Watch(const std::function<void(uint32_t)>& onSleep) {
+        UpsWatcher watcher(*WardexBinding::Bind(), console_.get(),
+                           [&](uint32_t ms) {
+                               sleeps_.push_back(ms);
+                               onSleep(ms);
+                           },
+                           dir_);
+        return watcher.Run({});
+    }
+
+    // Each unload check gives the real script a little real time to act.
+    static void PauseForUnloadChecks(uint32_t ms, int realMs) {
+        if (ms == UpsWatcher::kUnloadCheckMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(realMs));
+        }
+    }
+
+    MemStream console_;
+    std::vector<uint32_t> sleeps_;
+};
+
+TEST_F(UpsWatcherTest, ServerGoingAwayWhileWaitingEndsWithZero) {
+    SetUps({.product = "Test UPS"});
+    NexaStandIn server(dir_);
+    ASSERT_TRUE(server.Holding());
+
+    const int exitCode = Watch([&](uint32_t) { server.Stop(); });
+
+    EXPECT_EQ(exitCode, UpsWatcher::kExitUnloaded);
+    EXPECT_TRUE(console_.Text().ends_with("Wardex initialized\n\n"
+                                          "WDX_STATUS : 0\tSHUTDOWN_STATUS : 0\n"
+                                          "The NEXA is currently NOT loaded.\n"
+                                          "Mainsguard will exit now."))
+        << console_.Text();
+    EXPECT_EQ(sleeps_, std::vector<uint32_t>{UpsWatcher::kStatusPollMs});
+}
+
+TEST_F(UpsWatcherTest, ShutdownDuringTheWaitRunsTheScriptAndReportsTheServerGone) {
+    SetUps({.product = "Test UPS"});
+    InstallShutdownScript();
+    NexaStandIn server(dir_);
+    ASSERT_TRUE(server.Holding());
+
+    const int exitCode = Watch([&](uint32_t ms) {
+        if (ms == UpsWatcher::kStatusPollMs) {
+            ASSERT_TRUE(wardex::UpdateUpsState(statePath_, [](auto& s) { s.shutdownStatus = 1; }));
+        }
+        PauseForUnloadChecks(ms, 50);
+    });
+
+    EXPECT_EQ(exitCode, UpsWatcher::kExitUnloaded);
+    EXPECT_TRUE(console_.Text().ends_with("WDX_STATUS : 0\tSHUTDOWN_STATUS : 0\n" + kUnloading +
+                                          "The NEXA has successfully been shut down !\n"
+                                          "\tYou can shutdown your workstation now.\n"))
+        << console_.Text();
+    EXPECT_FALSE(server.Holding());
+    EXPECT_LT(sleeps_.size(), 1u + UpsWatcher::kUnloadChecks);  // done once the server went
+}
+
+TEST_F(UpsWatcherTest, ServerStillThereAMinuteAfterTheScriptIsAFailure) {
+    SetUps({.product = "Test UPS", .shutdownStatus = 1});
+    InstallScript("#!/bin/sh\nexit 0\n");
+    NexaStandIn server(dir_);
+    ASSERT_TRUE(server.Holding());
+
+    const int exitCode = Watch([](uint32_t ms) { PauseForUnloadChecks(ms, 5); });
+
+    EXPECT_EQ(exitCode, UpsWatcher::kExitError);
+    EXPECT_TRUE(console_.Text().ends_with("Wardex initialized\n\n" + kUnloading +
+                                          "Failed unloading the NEXA !!!\n\n\n"))
+        << console_.Text();
+    EXPECT_EQ(sleeps_, std::vector<uint32_t>(UpsWatcher::kUnloadChecks, UpsWatcher::kUnloadCheckMs));
+    EXPECT_TRUE(server.Holding());
+}
+
+}  // namespace
