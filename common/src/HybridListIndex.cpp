@@ -47,7 +47,8 @@ void HybridLinkBetween(HybridIndexNode* pLeft, HybridIndexNode* pRight, HybridIn
     if (pRight != nullptr) pRight->_pPrev = pNew;
 }
 
-HybridIndex::HybridIndex() : _pRoot(new HybridIndexNode) {}
+HybridIndex::HybridIndex(HybridCacheKeyFn pfnCacheKey)
+    : _pRoot(new HybridIndexNode), _pfnCacheKey(pfnCacheKey) {}
 
 HybridIndex::~HybridIndex() { FreeNodes(); }
 
@@ -58,7 +59,7 @@ void HybridIndex::Insert(HybridIndexNode* pLeaf, HybridListLink* pPred, HybridLi
     } else {
         // The new head: pLeaf is the leftmost leaf, and every node above it is a first child.
         pElem->_pNext = pLeaf->_pFirstElem;
-        for (HybridIndexNode* p = pLeaf; p != nullptr; p = p->_pParent) p->_pFirstElem = pElem;
+        for (HybridIndexNode* p = pLeaf; p != nullptr; p = p->_pParent) SetFirstElem(p, pElem);
     }
     if (++pLeaf->_cEntries >= HYBRID_LEAF_SPLIT) Split(pLeaf);
 }
@@ -67,7 +68,7 @@ void HybridIndex::Remove(HybridIndexNode* pLeaf, HybridListLink* pPred, HybridLi
     HybridListLink* pSucc = pElem->_pNext;
     if (pPred != nullptr) pPred->_pNext = pSucc;
     for (HybridIndexNode* p = pLeaf; p != nullptr && p->_pFirstElem == pElem; p = p->_pParent) {
-        p->_pFirstElem = pSucc;
+        SetFirstElem(p, pSucc);
     }
     pElem->_pNext = nullptr;
     if (--pLeaf->_cEntries < HYBRID_LEAF_MIN && pLeaf != _pRoot) Dissolve(pLeaf);
@@ -77,6 +78,11 @@ void HybridIndex::Reset() {
     auto* pRoot = new HybridIndexNode;
     FreeNodes();
     _pRoot = pRoot;
+}
+
+void HybridIndex::SetFirstElem(HybridIndexNode* pNode, HybridListLink* pElem) const {
+    pNode->_pFirstElem = pElem;
+    if (_pfnCacheKey != nullptr && pElem != nullptr) _pfnCacheKey(pNode, pElem);
 }
 
 void HybridIndex::Split(HybridIndexNode* pNode) {
@@ -89,12 +95,12 @@ void HybridIndex::Split(HybridIndexNode* pNode) {
     const int32_t cKeep = pNode->_cEntries - cMove;
     pNew->_cEntries = cMove;
     if (IsLowest(pNode)) {
-        pNew->_pFirstElem = Advance(pNode->_pFirstElem, cKeep);
+        SetFirstElem(pNew.get(), Advance(pNode->_pFirstElem, cKeep));
     } else {
         HybridIndexNode* pChild = Advance(pNode->_pFirstChild, cKeep);
         pChild->_pParent = pNew.get();
         pNew->_pFirstChild = pChild;
-        pNew->_pFirstElem = pChild->_pFirstElem;
+        SetFirstElem(pNew.get(), pChild->_pFirstElem);
     }
     pNode->_cEntries = cKeep;
     HybridLinkBetween(pNode, pNode->_pNext, pNew.release());
@@ -102,7 +108,7 @@ void HybridIndex::Split(HybridIndexNode* pNode) {
     if (pNewRoot != nullptr) {
         pNewRoot->_cEntries = 2;
         pNewRoot->_pFirstChild = pNode;
-        pNewRoot->_pFirstElem = pNode->_pFirstElem;
+        SetFirstElem(pNewRoot.get(), pNode->_pFirstElem);
         pNode->_pParent = pNewRoot.get();
         _pRoot = pNewRoot.release();
     } else if (++pParent->_cEntries >= HYBRID_NODE_SPLIT) {
@@ -120,7 +126,7 @@ void HybridIndex::Dissolve(HybridIndexNode* pNode) {
         if (!IsLowest(pNode)) pNode->_pFirstChild->_pParent = nullptr;
     } else {
         pKeep = pNode->_pNext;
-        pKeep->_pFirstElem = pNode->_pFirstElem;
+        SetFirstElem(pKeep, pNode->_pFirstElem);
         if (!IsLowest(pNode)) {
             pKeep->_pFirstChild->_pParent = nullptr;
             pKeep->_pFirstChild = pNode->_pFirstChild;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "kr/HybridListIndex.h"
@@ -33,7 +34,8 @@ class HybridList : public KrPoolAllocated {
                   "elements derive from HybridListElement of the key type");
 
 public:
-    HybridList(bool bOwnsElements, SortMode mode) : _mode(mode), _bOwnsElements(bOwnsElements) {}
+    HybridList(bool bOwnsElements, SortMode mode)
+        : _index(kCachesKeys ? &CacheKey : nullptr), _mode(mode), _bOwnsElements(bOwnsElements) {}
     ~HybridList() { DeleteElements(_index.GetHead()); }
 
     // Links pElem (not null, not in a list) at its place by key and sort mode.
@@ -89,8 +91,24 @@ private:
         HybridListLink* pAt;     // the first element for which the walk condition failed
     };
 
+    // Small plain keys are copied into the index nodes, so that walking the siblings touches no
+    // element.
+    static constexpr bool kCachesKeys = std::is_trivially_copyable_v<K> &&
+                                        sizeof(K) <= HYBRID_CACHED_KEY_SIZE && alignof(K) <= 8;
+
     static const K& KeyOf(const HybridListLink* pLink) {
         return static_cast<const HybridListElement<K>*>(pLink)->_key;
+    }
+    static void CacheKey(HybridIndexNode* pNode, const HybridListLink* pElem) {
+        ::new (static_cast<void*>(pNode->_abFirstKey)) K(KeyOf(pElem));
+    }
+    // The key of the node's first element, which the node must have.
+    static const K& FirstKeyOf(const HybridIndexNode* pNode) {
+        if constexpr (kCachesKeys) {
+            return *std::launder(reinterpret_cast<const K*>(pNode->_abFirstKey));
+        } else {
+            return KeyOf(pNode->_pFirstElem);
+        }
     }
     static TElement* Element(HybridListLink* pLink) {
         return static_cast<TElement*>(pLink);
@@ -105,7 +123,7 @@ private:
         HybridIndexNode* pNode = _index.GetRoot();
         for (;;) {
             for (HybridIndexNode* pNext = pNode->_pNext;
-                 pNext != nullptr && bGoOn(KeyOf(pNext->_pFirstElem)); pNext = pNext->_pNext) {
+                 pNext != nullptr && bGoOn(FirstKeyOf(pNext)); pNext = pNext->_pNext) {
                 pNode = pNext;
             }
             if (pNode->_pFirstChild == nullptr) break;

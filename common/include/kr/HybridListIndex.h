@@ -8,6 +8,8 @@
 // Invariants between operations:
 //   - _pRoot is the only node of the top level; the root's _pFirstElem is the head of the chain.
 //   - All lowest-level nodes lie at the same depth; the lowest level covers every element once.
+//   - Where the list caches keys, _abFirstKey holds a copy of _pFirstElem's key on every node
+//     that has a first element, so that the search reads siblings without touching elements.
 //   - _pParent is set exactly on a node that is its parent's first child; the parent of any other
 //     node is found through its previous siblings.
 //   - A lowest-level node other than the root holds HYBRID_LEAF_MIN .. HYBRID_LEAF_SPLIT - 1
@@ -21,6 +23,7 @@
 // removed and that child becomes the root.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kr/KrPoolAllocated.h"
@@ -35,6 +38,9 @@ struct HybridListLink : KrPoolAllocated {
     HybridListLink* _pNext = nullptr;
 };
 
+// Room for a cached key; the node still fits the 64-byte size class.
+inline constexpr size_t HYBRID_CACHED_KEY_SIZE = 16;
+
 struct HybridIndexNode : KrPoolAllocated {
     HybridIndexNode* _pPrev = nullptr;
     HybridIndexNode* _pNext = nullptr;
@@ -42,6 +48,7 @@ struct HybridIndexNode : KrPoolAllocated {
     HybridIndexNode* _pParent = nullptr;
     HybridIndexNode* _pFirstChild = nullptr;  // null on the lowest level
     HybridListLink* _pFirstElem = nullptr;
+    alignas(8) unsigned char _abFirstKey[HYBRID_CACHED_KEY_SIZE];
 };
 
 // Links pNew between the siblings pLeft and pRight (null at the end of the level). When pRight does
@@ -49,10 +56,14 @@ struct HybridIndexNode : KrPoolAllocated {
 // made anyway.
 void HybridLinkBetween(HybridIndexNode* pLeft, HybridIndexNode* pRight, HybridIndexNode* pNew);
 
+// Stores a copy of pElem's key in pNode->_abFirstKey.
+using HybridCacheKeyFn = void (*)(HybridIndexNode* pNode, const HybridListLink* pElem);
+
 // Owns the index nodes, not the elements. Not thread-safe.
 class HybridIndex {
 public:
-    HybridIndex();
+    // pfnCacheKey (null: keys are not cached) is called whenever a node gets a new first element.
+    explicit HybridIndex(HybridCacheKeyFn pfnCacheKey);
     ~HybridIndex();
     HybridIndex(const HybridIndex&) = delete;
     HybridIndex& operator=(const HybridIndex&) = delete;
@@ -71,9 +82,11 @@ public:
     void Reset();
 
 private:
+    void SetFirstElem(HybridIndexNode* pNode, HybridListLink* pElem) const;
     void Split(HybridIndexNode* pNode);
     void Dissolve(HybridIndexNode* pNode);
     void FreeNodes();
 
     HybridIndexNode* _pRoot;
+    HybridCacheKeyFn _pfnCacheKey;
 };
