@@ -113,6 +113,13 @@ void ServerTest::SetUp() {
 void ServerTest::TearDown() {
     op::Disconnect();
     if (server_ > 0) StopServer(SIGKILL);
+    // A server that `nexa start` left running is asked to go.
+    if (op::ServerLoaded() && op::Shutdown() == 0) {
+        for (int i = 0; i < 500 && op::ServerLoaded(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    op::Disconnect();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     shm_unlink(("/" + memoryName_).c_str());

@@ -44,7 +44,7 @@ int Start(const Args& args) {
     std::filesystem::path daemon = plat::RunningProgramPath().parent_path() / "nexad";
     std::filesystem::path log = NexaDirectory() / "nexad.log";
     auto pid = plat::SpawnProcess(
-        daemon, {daemon.string(), "--detach", "--log", log.string(), project.string()});
+        daemon, {"--detach", "--log", log.string(), project.string()});
     if (!pid) return Fail("cannot start " + daemon.string());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {

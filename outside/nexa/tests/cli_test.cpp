@@ -1,0 +1,107 @@
+// The nexa command against a private server, with a driver process receiving its messages.
+#include <sys/wait.h>
+
+#include <bit>
+#include <cstdio>
+
+#include "nexa/nexa.h"
+#include "nexa/nexa_operator.h"
+#include "server_fixture.h"
+
+namespace nexa::test {
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out;
+};
+
+Outcome Nexa(const std::string& args) {
+    std::string command = std::string(NEXA_PATH) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+using CliTest = ServerTest;
+
+TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
+    ASSERT_TRUE(StartServer(project_));
+    EXPECT_EQ(Nexa("set TEMP_FLOW 3.5").code, 1);  // no driver serves station 1 yet
+    Child driver([](const auto& ready) {
+        const uint16_t stations[] = {1, 2, 127, 0};
+        CHILD_CHECK(DosvConnectDrv("BUSGATE", "", stations) == 0);
+        ready();
+        uint32_t kind = 0, w1 = 0, w2 = 0;
+        auto next = [&] { return DrvReadQueueEx(&kind, &w1, &w2, 5000) == 0; };
+        CHILD_CHECK(next() && kind == (14u | 10u << 16));
+        CHILD_CHECK(w1 == std::bit_cast<uint32_t>(3.5f) && w2 == (1u << 16));
+        CHILD_CHECK(next() && kind == (14u | 21u << 16) && w1 == uint32_t(-7) && w2 == (2u << 16 | 1));
+        CHILD_CHECK(next() && kind == 9 && w1 == 2);
+        ACKNENTRY* ackn = DrvGetAcknList(w2);
+        CHILD_CHECK(ackn && ackn[0].usObject == 10 && ackn[0].usStation == 1);
+        CHILD_CHECK(ackn[1].usObject == 21 && ackn[1].usStation == 2 && FreeAcknList(w2) == 0);
+        CHILD_CHECK(next() && kind == (16u | 21u << 16) && w1 == (2u << 16 | 2));
+        RELLIMIT* limits = DrvGetRelLimits(w2);
+        CHILD_CHECK(limits && limits[0].ucLimit == 1 && limits[0].atfValue[0].ulData == 10);
+        CHILD_CHECK(limits[0].usDelay1 == 5 && limits[0].usDelay2 == 60);
+        CHILD_CHECK(limits[1].ucLimit == 2 && limits[1].atfValue[0].ulTag == NEXA_TAG_LONG);
+        CHILD_CHECK(FreeRelLimits(w2) == 0);
+        CHILD_CHECK(next() && kind == 17);
+        CHILD_CHECK(next() && (kind & 0xFFFF) == 1 && (w2 >> 16) == 127);
+        CHILD_CHECK(((kind >> 16) << 16 | (w2 & 0xFFFF)) == w1);
+        CHILD_CHECK(next() && kind == (127u | 127u << 16) && w1 == 0xFFFFFFFF && w2 == 0);
+        return 0;
+    });
+    ASSERT_TRUE(driver.WaitReady());
+    EXPECT_EQ(Nexa("set TEMP_FLOW 3.5").code, 0);
+    EXPECT_EQ(Nexa("set 21 -7").code, 0);
+    EXPECT_EQ(Nexa("set LEVEL 1.5").code, 2);  // a long object takes whole numbers
+    EXPECT_EQ(Nexa("ack TEMP_FLOW LEVEL").code, 0);
+    EXPECT_EQ(Nexa("ack NOTE").code, 1);  // no station
+    EXPECT_EQ(Nexa("limits LEVEL 1=10:5:60 2=-3").code, 0);
+    EXPECT_EQ(Nexa("limits LEVEL 1=").code, 2);
+    EXPECT_EQ(Nexa("gi").code, 0);
+    EXPECT_EQ(Nexa("time BUSGATE").code, 0);
+    EXPECT_EQ(Nexa("stop-driver BUSGATE").code, 0);
+    EXPECT_EQ(Nexa("stop-driver NOBODY").code, 1);
+    EXPECT_EQ(driver.Finish(), 0);
+
+    Outcome list = Nexa("list 10 11");
+    EXPECT_EQ(list.code, 0);
+    EXPECT_NE(list.out.find("   10  TEMP_FLOW "), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("LEVEL"), std::string::npos) << list.out;
+    EXPECT_EQ(Nexa("list 11 10").code, 2);
+    EXPECT_EQ(Nexa("frobnicate").code, 2);
+}
+
+TEST_F(CliTest, StartAndTheShutdownScriptUnloadTheServer) {
+    EXPECT_EQ(Nexa("status").code, 3);
+    EXPECT_EQ(Nexa("list").code, 3);
+    Outcome started = Nexa("start " + project_.string());
+    ASSERT_EQ(started.code, 0) << started.out;
+    EXPECT_TRUE(op::ServerLoaded());
+    EXPECT_EQ(Nexa("start " + project_.string()).code, 1);
+    EXPECT_EQ(Nexa("status").code, 0);
+
+    std::string script = std::string(EXAMPLES_DIR) + "/shutdownNEXA.sh";
+    std::string command = "NEXA_BIN=" + std::string(NEXA_PATH) + " /bin/sh " + script;
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    EXPECT_FALSE(op::ServerLoaded());
+    EXPECT_EQ(Nexa("shutdown").code, 0);  // nothing to unload
+}
+
+TEST_F(CliTest, TheSamplePlantLoads) {
+    Outcome started = Nexa(std::string("start ") + EXAMPLES_DIR + "/plant.do");
+    ASSERT_EQ(started.code, 0) << started.out;
+    Outcome list = Nexa("list 300 399");
+    EXPECT_NE(list.out.find("BAT_S2_C17_FLAGS"), std::string::npos) << list.out;
+    EXPECT_EQ(Nexa("shutdown").code, 0);
+}
+
+}  // namespace
+}  // namespace nexa::test
