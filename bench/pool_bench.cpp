@@ -62,12 +62,3 @@ BENCHMARK(BM_KrStringAppend)->RangeMultiplier(2)->Range(8, 1024);
 BENCHMARK(BM_StdStringAppend)->RangeMultiplier(2)->Range(8, 1024);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    KrGranularity::_AllocMem(256 * 1024 * 1024);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -82,7 +82,9 @@ void KrGranularity::_AllocMem(size_t stBytes) {
     }
     // The range is reserved 64 KiB larger so that the base can be put on a 64 KiB boundary,
     // which the block alignment depends on.
-    char* pchRaw = stBytes >= KRGRAN_HEADER_SIZE
+    const bool bSizeUsable =
+        stBytes >= KRGRAN_HEADER_SIZE && stBytes <= SIZE_MAX - KRGRAN_HEADER_SIZE;
+    char* pchRaw = bSizeUsable
                        ? static_cast<char*>(plat::ReserveAddressSpace(stBytes + KRGRAN_HEADER_SIZE))
                        : nullptr;
     const uintptr_t uBase = (reinterpret_cast<uintptr_t>(pchRaw) + KRGRAN_HEADER_SIZE - 1) &
