@@ -36,7 +36,7 @@ DATA4* Context::adopt(std::unique_ptr<Table> table) {
     data->fileName = table->dbfPath().string();
     data->table = std::move(table);
     for (size_t i = 0; i < data->table->fields().size(); ++i) {
-        data->fields.push_back(FIELD4{data.get(), i});
+        data->fields.push_back(FIELD4{data.get(), i, data->table->fields()[i].offset});
     }
     tables_.push_back(std::move(data));
     return tables_.back().get();

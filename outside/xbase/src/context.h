@@ -14,6 +14,7 @@
 struct FIELD4 {
     DATA4* data;
     size_t index;
+    uint32_t offset;  // in the record, kept here because f4ptr runs once per field and record
 };
 
 struct DATA4 {

@@ -9,115 +9,189 @@
 namespace xbase {
 namespace {
 
-struct Decimal {
+// A number as written in a field or given as text: sign, integer digits, fraction digits.
+struct DecimalView {
     bool negative = false;
-    std::string intPart;   // digits, no leading zeros except a lone "0"
-    std::string fracPart;  // digits
+    std::string_view intDigits;
+    std::string_view fracDigits;
 };
 
-bool parseDecimal(std::string_view text, Decimal& d) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool parseDecimal(std::string_view text, DecimalView& d) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) d.negative = text[i++] == '-';
     while (i < text.size() && text[i] == ' ') ++i;
-    bool digits = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') d.intPart += text[i++], digits = true;
+    size_t start = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    d.intDigits = text.substr(start, i - start);
     if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            d.fracPart += text[i++];
-            digits = true;
-        }
+        start = ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        d.fracDigits = text.substr(start, i - start);
     }
     while (i < text.size() && text[i] == ' ') ++i;
-    return digits && i == text.size();
+    return (!d.intDigits.empty() || !d.fracDigits.empty()) && i == text.size();
 }
 
-// Rounds half away from zero to `decimals` fraction digits.
-void roundDecimal(Decimal& d, size_t decimals) {
-    bool up = d.fracPart.size() > decimals && d.fracPart[decimals] >= '5';
-    d.fracPart.resize(decimals, '0');
-    if (!up) return;
-    std::string all = d.intPart + d.fracPart;
-    size_t i = all.size();
-    while (i > 0) {
-        --i;
-        if (all[i] == '9') {
-            all[i] = '0';
-        } else {
-            ++all[i];
-            break;
-        }
-        if (i == 0) all.insert(all.begin(), '1');
-    }
-    if (all.empty()) all = "1";
-    d.intPart = all.substr(0, all.size() - decimals);
-    d.fracPart = all.substr(all.size() - decimals);
-}
-
-bool writeDecimal(Decimal d, int decimals, std::span<char> out) {
-    size_t dec = static_cast<size_t>(std::max(decimals, 0));
-    roundDecimal(d, dec);
-    size_t firstDigit = d.intPart.find_first_not_of('0');
-    d.intPart = firstDigit == std::string::npos ? "0" : d.intPart.substr(firstDigit);
-    bool zero = d.intPart == "0" && d.fracPart.find_first_not_of('0') == std::string::npos;
-    std::string text = (d.negative && !zero ? "-" : "") + d.intPart;
-    if (dec > 0) text += "." + d.fracPart;
-    if (text.size() > out.size()) {
+// Rounds half away from zero to `decimals` fraction digits and writes the result right-aligned.
+bool writeDecimal(const DecimalView& d, size_t decimals, std::span<char> out) {
+    constexpr size_t kMaxDigits = 400;
+    std::string_view intDigits = d.intDigits;
+    while (intDigits.size() > 1 && intDigits.front() == '0') intDigits.remove_prefix(1);
+    if (intDigits.size() + decimals + 1 > kMaxDigits || intDigits.size() > out.size()) {
         std::fill(out.begin(), out.end(), '*');
         return false;
     }
-    size_t pad = out.size() - text.size();
-    std::fill(out.begin(), out.begin() + static_cast<long>(pad), ' ');
-    std::memcpy(out.data() + pad, text.data(), text.size());
+    char digits[kMaxDigits + 1];
+    size_t n = 0;
+    digits[n++] = '0';  // room for a carry
+    for (char c : intDigits) digits[n++] = c;
+    if (intDigits.empty()) digits[n++] = '0';
+    for (size_t k = 0; k < decimals; ++k) digits[n++] = k < d.fracDigits.size() ? d.fracDigits[k] : '0';
+    if (d.fracDigits.size() > decimals && d.fracDigits[decimals] >= '5') {
+        size_t k = n;
+        while (k-- > 0) {
+            if (digits[k] != '9') {
+                ++digits[k];
+                break;
+            }
+            digits[k] = '0';
+        }
+    }
+    size_t first = 0;
+    while (first + decimals + 1 < n && digits[first] == '0') ++first;
+    bool zero = true;
+    for (size_t k = first; k < n && zero; ++k) zero = digits[k] == '0';
+    size_t intLength = n - decimals - first;
+    size_t length = (d.negative && !zero ? 1 : 0) + intLength + (decimals ? decimals + 1 : 0);
+    if (length > out.size()) {
+        std::fill(out.begin(), out.end(), '*');
+        return false;
+    }
+    char* p = out.data();
+    std::fill(p, p + (out.size() - length), ' ');
+    p += out.size() - length;
+    if (d.negative && !zero) *p++ = '-';
+    std::memcpy(p, digits + first, intLength);
+    p += intLength;
+    if (decimals != 0) {
+        *p++ = '.';
+        std::memcpy(p, digits + n - decimals, decimals);
+    }
     return true;
 }
 
 }  // namespace
 
 bool formatDecimalText(std::string_view text, int decimals, std::span<char> out) {
-    Decimal d;
+    DecimalView d;
     if (!parseDecimal(text, d)) {
         std::fill(out.begin(), out.end(), ' ');
         return false;
     }
-    return writeDecimal(std::move(d), decimals, out);
+    return writeDecimal(d, static_cast<size_t>(std::max(decimals, 0)), out);
 }
 
 bool formatDouble(double value, int decimals, std::span<char> out) {
-    if (!std::isfinite(value)) {
-        std::fill(out.begin(), out.end(), '*');
-        return false;
-    }
-    // The shortest text that reads back as the same double, so 1.005 rounds like the decimal.
     char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (ec != std::errc()) {
+    std::to_chars_result result{};
+    if (std::isfinite(value)) {
+        // The shortest text that reads back as the same double, so 1.005 rounds like the decimal.
+        result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    }
+    if (!std::isfinite(value) || result.ec != std::errc()) {
         std::fill(out.begin(), out.end(), '*');
         return false;
     }
-    return formatDecimalText(std::string_view(buf, static_cast<size_t>(end - buf)), decimals, out);
+    return formatDecimalText(std::string_view(buf, static_cast<size_t>(result.ptr - buf)), decimals,
+                             out);
 }
 
 bool formatLong(long long value, int decimals, std::span<char> out) {
-    return formatDecimalText(std::to_string(value), decimals, out);
+    char buf[24];
+    auto result = std::to_chars(buf, buf + sizeof buf, value);
+    return formatDecimalText(std::string_view(buf, static_cast<size_t>(result.ptr - buf)), decimals,
+                             out);
 }
 
+namespace {
+
+// One pass over a field's bytes for the common case: blanks, sign, at most 15 digits with one
+// point, blanks. Anything else (longer numbers, ',' as the point) is left to parseDecimal.
+bool parseShortNumber(std::string_view field, int64_t& mantissa, size_t& fractionDigits) {
+    const char* p = field.data();
+    const char* end = p + field.size();
+    while (p != end && *p == ' ') ++p;
+    bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    uint64_t value = 0;
+    size_t digits = 0;
+    size_t fraction = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        char c = *p;
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + static_cast<uint64_t>(c - '0');
+            ++digits;
+            fraction += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (p != end && *p == ' ') ++p;
+    if (p != end || digits == 0 || digits > 15) return false;
+    mantissa = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    fractionDigits = fraction;
+    return true;
+}
+
+}  // namespace
+
 double parseDouble(std::string_view field) {
-    Decimal d;
+    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int64_t mantissa = 0;
+    size_t fraction = 0;
+    // Mantissa and power of ten are exact doubles here, so one division rounds correctly.
+    if (parseShortNumber(field, mantissa, fraction)) {
+        return static_cast<double>(mantissa) / kPowers[fraction];
+    }
+    DecimalView d;
     if (!parseDecimal(field, d)) return 0.0;
-    std::string text = (d.negative ? "-" : "") + (d.intPart.empty() ? "0" : d.intPart);
-    if (!d.fracPart.empty()) text += "." + d.fracPart;
+    char buf[400];
+    size_t n = 0;
+    auto append = [&](std::string_view part) {
+        size_t take = std::min(part.size(), sizeof buf - 1 - n);
+        std::memcpy(buf + n, part.data(), take);
+        n += take;
+    };
+    append(d.negative ? "-" : "");
+    append(d.intDigits.empty() ? "0" : d.intDigits);
+    append(".");
+    append(d.fracDigits.empty() ? "0" : d.fracDigits);
     double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    std::from_chars(buf, buf + n, value);
     return value;
 }
 
 long parseLong(std::string_view field) {
-    Decimal d;
-    if (!parseDecimal(field, d) || d.intPart.empty()) return 0;
+    int64_t mantissa = 0;
+    size_t fraction = 0;
+    if (parseShortNumber(field, mantissa, fraction)) {
+        constexpr int64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                       100000000, 1000000000, 10000000000, 100000000000,
+                                       1000000000000, 10000000000000, 100000000000000,
+                                       1000000000000000};
+        return static_cast<long>(mantissa / kPowers[fraction]);
+    }
+    DecimalView d;
+    if (!parseDecimal(field, d) || d.intDigits.empty()) return 0;
     long value = 0;
-    auto [ptr, ec] = std::from_chars(d.intPart.data(), d.intPart.data() + d.intPart.size(), value);
+    auto [ptr, ec] = std::from_chars(d.intDigits.data(), d.intDigits.data() + d.intDigits.size(), value);
     if (ec != std::errc()) return 0;
     return d.negative ? -value : value;
 }

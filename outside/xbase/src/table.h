@@ -124,7 +124,7 @@ private:
     int appendShared();
     void setEof();
     void resetMemos();
-    std::vector<char> blankRecord() const;
+    void computeBlank();
     uint64_t recordOffset(uint32_t recNo) const;
 
     std::filesystem::path dbfPath_;
@@ -144,7 +144,9 @@ private:
     bool changed_ = false;
     bool freshAppend_ = false;  // current record appended and not yet written with its data
     std::vector<char> record_;
+    std::vector<char> blank_;  // a blank record of this table
     std::vector<MemoSlot> memos_;
+    bool memosInUse_ = false;  // a slot may hold something to reset
 
     std::vector<char> readAhead_;  // records raFirst_ .. raFirst_ + raCount_ - 1
     uint32_t raFirst_ = 0;

@@ -7,6 +7,7 @@ namespace xbase {
 
 int Table::memo(size_t index, std::string*& text) {
     MemoSlot& slot = memos_[index];
+    memosInUse_ = true;
     text = &slot.text;
     if (slot.changed) return kSuccess;
     std::span<char> bytes = fieldBytes(index);
@@ -42,6 +43,7 @@ int Table::setMemo(size_t index, std::string_view text) {
 }
 
 void Table::memoChanged(size_t index) {
+    memosInUse_ = true;
     memos_[index].changed = true;
     changed_ = true;
 }

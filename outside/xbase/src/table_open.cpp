@@ -81,7 +81,8 @@ int Table::load(const FileOpener& opener) {
         return sink_.report(kErrNotDataFile, path, "record count beyond the end of the file");
     }
     count_ = header_.recordCount;
-    record_ = blankRecord();
+    computeBlank();
+    record_ = blank_;
     memos_.assign(header_.fields.size(), MemoSlot{});
     return hasMemoField(header_.fields) ? openMemo(opener) : kSuccess;
 }

@@ -19,15 +19,14 @@ uint64_t Table::recordOffset(uint32_t recNo) const {
     return header_.headerLength + uint64_t{recNo - 1} * header_.recordLength;
 }
 
-std::vector<char> Table::blankRecord() const {
-    std::vector<char> blank(header_.recordLength, ' ');
+void Table::computeBlank() {
+    blank_.assign(header_.recordLength, ' ');
     bool vfp = isVfpVersion(header_.version);
     for (const FieldDesc& f : header_.fields) {
         if (isBinaryField(f.type, f.length, vfp)) {
-            std::fill_n(blank.begin() + f.offset, f.length, '\0');
+            std::fill_n(blank_.begin() + f.offset, f.length, '\0');
         }
     }
-    return blank;
 }
 
 std::span<char> Table::fieldBytes(size_t index) {
@@ -85,18 +84,20 @@ int Table::readRecord(uint32_t recNo, bool sequential) {
                static_cast<long long>(width)) {
         return kSuccess;
     }
-    record_ = blankRecord();
+    record_ = blank_;
     return sink_.report(kErrReading, dbfPath_.string(), "record " + std::to_string(recNo));
 }
 
 void Table::resetMemos() {
+    if (!memosInUse_) return;
     for (MemoSlot& slot : memos_) slot = MemoSlot{};
+    memosInUse_ = false;
 }
 
 void Table::setEof() {
     eof_ = true;
     recNo_ = count_ + 1;
-    record_ = blankRecord();
+    record_ = blank_;
     resetMemos();
 }
 
@@ -138,7 +139,9 @@ int Table::bottom() {
 }
 
 int Table::skip(long count) {
-    if (int rc = writeCurrent(); rc < 0) return rc;
+    if (changed_) {
+        if (int rc = writeCurrent(); rc < 0) return rc;
+    }
     if (recNo_ == 0) return kEntry;
     long long target = static_cast<long long>(recNo_) + count;
     if (target > count_) {
@@ -165,9 +168,9 @@ int Table::skip(long count) {
 
 void Table::blank() {
     char mark = record_[0];
-    record_ = blankRecord();
+    record_ = blank_;
     record_[0] = mark;
-    for (MemoSlot& slot : memos_) slot = MemoSlot{};
+    resetMemos();
     changed_ = true;
 }
 
@@ -270,7 +273,7 @@ int Table::appendBatched() {
         if (int rc = flushAppends(); rc < 0) return rc;
         return appendBatched();
     }
-    record_ = blankRecord();
+    record_ = blank_;
     pending_.insert(pending_.end(), record_.begin(), record_.end());
     ++count_;
     resetMemos();
@@ -289,7 +292,7 @@ int Table::appendShared() {
     }
     if (rc == kSuccess && !locks_->lockRecord(recNo, LockKind::kWrite)) rc = kLocked;
     if (rc == kSuccess) {
-        std::vector<char> bytes = blankRecord();
+        std::vector<char> bytes = blank_;
         bytes.push_back(static_cast<char>(kEndOfFile));
         if (!file_->writeAt(recordOffset(recNo), std::as_bytes(std::span(bytes)))) {
             rc = sink_.report(kErrWriting, dbfPath_.string(), "record " + std::to_string(recNo));
@@ -302,7 +305,7 @@ int Table::appendShared() {
     locks_->unlockHeader();
     if (rc != kSuccess) return rc;
     raCount_ = 0;
-    record_ = blankRecord();
+    record_ = blank_;
     resetMemos();
     recNo_ = recNo;
     eof_ = false;
