@@ -1,0 +1,5 @@
+#include "KrAnything.h"
+
+KrAnything::KrAnything(const KrAnything& other) {
+    for (int n = 0; n < other.GetCount(); ++n) AddLong(other.GetLong(n));
+}

@@ -1,0 +1,51 @@
+// Cellbridge: polls the cells of CAN controller stacks and publishes them as process-data
+// objects of the server; echoes the operator's acknowledgements.
+#include <csignal>
+#include <cstdio>
+
+#include "CanDll.h"
+#include "CanDriver.h"
+#include "CanErrorHandler.h"
+#include "CanSettings.h"
+#include "kr/KrDebugOutput.h"
+#include "kr/KrGranularity.h"
+#include "kr/KrThrow.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr size_t kPoolBytes = 16u << 20;
+
+volatile std::sig_atomic_t g_bStopRequested = 0;
+
+extern "C" void RequestStop(int) { g_bStopRequested = 1; }
+
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main() {
+    KrGranularity::_AllocMem(kPoolBytes);
+    OpenDebugEx("Cellbridge.err", "NEXA_DEBUG_FILE");
+    InstallStopHandlers();
+    try {
+        const std::filesystem::path iniFile = plat::TesseraDirectory() / "Tessera2000.ini";
+        CanErrorHandler errorHandler;
+        CanSettings settings(errorHandler, iniFile.c_str());
+        settings.ReadSettings();
+        CanDll dll(settings.GetCallDelay());
+        CanDriver driver(settings, dll, errorHandler, &g_bStopRequested);
+        return driver.Run();
+    } catch (const KrError& error) {
+        std::printf("%s\n", error.GetCharPtr());
+    } catch (...) {
+        std::printf("unknown exception\n");
+    }
+    return 1;
+}
