@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kr/HybridList.h"
-#include "kr/KrGranularity.h"
 
 namespace {
 
@@ -99,12 +98,3 @@ BENCHMARK(BM_HybridListFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultimapFind)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    KrGranularity::_AllocMem(256 * 1024 * 1024);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

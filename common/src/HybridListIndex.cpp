@@ -89,7 +89,8 @@ void HybridIndex::Split(HybridIndexNode* pNode) {
     HybridIndexNode* pParent = ParentOf(pNode);
     // Both nodes are taken before anything changes, so a pool error leaves the index intact.
     auto pNew = std::unique_ptr<HybridIndexNode>(new HybridIndexNode);
-    auto pNewRoot = std::unique_ptr<HybridIndexNode>(pParent == nullptr ? new HybridIndexNode : nullptr);
+    auto pNewRoot =
+        std::unique_ptr<HybridIndexNode>(pParent == nullptr ? new HybridIndexNode : nullptr);
 
     const int32_t cMove = pNode->_cEntries / 2;
     const int32_t cKeep = pNode->_cEntries - cMove;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/message_box.h"
 #include "PoolReserved.h"
+#include "platform/message_box.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "PoolReserved.h"
 #include "hybrid_index_check.h"
 #include "kr/KrString.h"
 #include "pool_blocks.h"
-#include "PoolReserved.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ TEST_P(HybridListModel, MatchesTheModelAfterEveryStep) {
             ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
             ASSERT_EQ(Walk(list), model);
             int cNodes = 0;
-            ASSERT_TRUE(HybridIndexIsSound(list.GetIndexRoot(), list.GetHead(), list.GetCount(),
-                                           &cNodes));
+            ASSERT_TRUE(
+                HybridIndexIsSound(list.GetIndexRoot(), list.GetHead(), list.GetCount(), &cNodes));
             ASSERT_EQ(PoolBlocksInUse(sizeof(HybridIndexNode)), cNodesBefore + cNodes);
             cMaxNodes = std::max(cMaxNodes, cNodes);
         };
@@ -191,7 +191,8 @@ TEST_F(HybridListTest, OrdersTextsBytewiseWithNullAsEmpty) {
     const char* const pszB = "b";
     const std::vector<const char*> texts{pszB, nullptr, "\xE4", "a", ""};
     std::vector<std::string> sorted;
-    for (const char* psz : SortedByList<const char*>(texts, "c")) sorted.push_back(psz ? psz : "(null)");
+    for (const char* psz : SortedByList<const char*>(texts, "c"))
+        sorted.push_back(psz ? psz : "(null)");
     EXPECT_EQ(sorted, (std::vector<std::string>{"(null)", "", "a", "b", "\xE4"}));
 
     HybridList<const char*> list(true, SortMode::AscendingAfterEqual);
@@ -231,8 +232,9 @@ TEST_F(HybridListTest, OrdersAKeyByTheCallersOrder) {
     const ConnKey udp{17, 1, 2, 80, 90};
     const ConnKey icmp{1, 1, 2, 80, 90};
     const ConnKey laterPort{6, 1, 2, 81, 0};
-    EXPECT_EQ((SortedByList<ConnKey, ConnOrder>({laterPort, icmp, tcp, udp}, ConnKey{6, 0, 0, 0, 0})),
-              (std::vector<ConnKey>{udp, tcp, icmp, laterPort}));
+    EXPECT_EQ(
+        (SortedByList<ConnKey, ConnOrder>({laterPort, icmp, tcp, udp}, ConnKey{6, 0, 0, 0, 0})),
+        (std::vector<ConnKey>{udp, tcp, icmp, laterPort}));
 }
 
 TEST_F(HybridListTest, ClearReleasesOwnedElementsAndKeepsTheListUsable) {

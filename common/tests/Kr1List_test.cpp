@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "PoolReserved.h"
 #include "kr/KrString.h"
 #include "kr/QueueEntry.h"
 #include "pool_blocks.h"
-#include "PoolReserved.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ using Kr1ListTest = PoolReserved;
 template <typename T>
 std::vector<T> Contents(const Kr1List<T>& list) {
     std::vector<T> values;
-    for (const Kr1Node<T>* p = list.GetHead(); p != nullptr; p = p->_pNext) values.push_back(p->_data);
+    for (const Kr1Node<T>* p = list.GetHead(); p != nullptr; p = p->_pNext)
+        values.push_back(p->_data);
     return values;
 }
 

@@ -4,12 +4,12 @@
 #include <random>
 #include <vector>
 
+#include "PoolReserved.h"
 #include "kr/KrDynArray.h"
 #include "kr/KrGranularityMemoryWatcher.h"
 #include "kr/KrMemArray.h"
 #include "kr/KrThrow.h"
 #include "pool_blocks.h"
-#include "PoolReserved.h"
 
 namespace {
 

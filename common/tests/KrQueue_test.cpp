@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "kr/QueueEntry.h"
 #include "PoolReserved.h"
+#include "kr/QueueEntry.h"
 
 namespace {
 

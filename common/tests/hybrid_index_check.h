@@ -31,12 +31,12 @@ inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoo
             if (i + 1 < level.size() && (p->_pNext != level[i + 1] || level[i + 1]->_pPrev != p)) {
                 return ::testing::AssertionFailure() << "sibling links broken on level " << nDepth;
             }
-            const int32_t cMin = p == pRoot ? (bLowest ? 0 : 2)
-                                            : (bLowest ? HYBRID_LEAF_MIN : HYBRID_NODE_MIN);
+            const int32_t cMin =
+                p == pRoot ? (bLowest ? 0 : 2) : (bLowest ? HYBRID_LEAF_MIN : HYBRID_NODE_MIN);
             const int32_t cMax = (bLowest ? HYBRID_LEAF_SPLIT : HYBRID_NODE_SPLIT) - 1;
             if (p->_cEntries < cMin || p->_cEntries > cMax) {
-                return ::testing::AssertionFailure() << "node with " << p->_cEntries
-                                                     << " entries on level " << nDepth;
+                return ::testing::AssertionFailure()
+                       << "node with " << p->_cEntries << " entries on level " << nDepth;
             }
         }
         if (level.back()->_pNext != nullptr) {
@@ -54,7 +54,8 @@ inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoo
             for (int32_t c = 0; c < pParent->_cEntries; ++c, pChild = pChild->_pNext) {
                 if (pChild == nullptr) return ::testing::AssertionFailure() << "too few children";
                 if (pChild->_pParent != (c == 0 ? pParent : nullptr)) {
-                    return ::testing::AssertionFailure() << "parent link wrong below level " << nDepth;
+                    return ::testing::AssertionFailure()
+                           << "parent link wrong below level " << nDepth;
                 }
                 below.push_back(pChild);
             }
@@ -65,7 +66,8 @@ inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoo
     const HybridListLink* pElem = pHead;
     int cCovered = 0;
     for (const HybridIndexNode* pLeaf : level) {
-        if (pLeaf->_pFirstElem != pElem) return ::testing::AssertionFailure() << "leaf starts wrong";
+        if (pLeaf->_pFirstElem != pElem)
+            return ::testing::AssertionFailure() << "leaf starts wrong";
         for (int32_t c = 0; c < pLeaf->_cEntries; ++c, pElem = pElem->_pNext) {
             if (pElem == nullptr) return ::testing::AssertionFailure() << "chain ends early";
             ++cCovered;

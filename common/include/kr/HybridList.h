@@ -93,8 +93,8 @@ private:
 
     // Small plain keys are copied into the index nodes, so that walking the siblings touches no
     // element.
-    static constexpr bool kCachesKeys = std::is_trivially_copyable_v<K> &&
-                                        sizeof(K) <= HYBRID_CACHED_KEY_SIZE && alignof(K) <= 8;
+    static constexpr bool kCachesKeys =
+        std::is_trivially_copyable_v<K> && sizeof(K) <= HYBRID_CACHED_KEY_SIZE && alignof(K) <= 8;
 
     static const K& KeyOf(const HybridListLink* pLink) {
         return static_cast<const HybridListElement<K>*>(pLink)->_key;
@@ -110,9 +110,7 @@ private:
             return KeyOf(pNode->_pFirstElem);
         }
     }
-    static TElement* Element(HybridListLink* pLink) {
-        return static_cast<TElement*>(pLink);
-    }
+    static TElement* Element(HybridListLink* pLink) { return static_cast<TElement*>(pLink); }
     static bool Equal(const K& a, const K& b) { return !TOrder::Less(a, b) && !TOrder::Less(b, a); }
 
     // Walks down from the root: on each level along the siblings while bGoOn holds for the next

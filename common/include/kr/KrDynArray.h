@@ -72,8 +72,7 @@ public:
         KrCheckArrayIndex(nIndex, _cElements);
         const T copy = element;  // element may live in this array
         Reserve(_cElements + 1);
-        std::memmove(_pBlock + nIndex + 1, _pBlock + nIndex,
-                     (_cElements - 1 - nIndex) * sizeof(T));
+        std::memmove(_pBlock + nIndex + 1, _pBlock + nIndex, (_cElements - 1 - nIndex) * sizeof(T));
         _pBlock[nIndex] = copy;
         return _pBlock + nIndex;
     }
