@@ -124,6 +124,38 @@ TEST_F(RobustnessTest, MalformedRequestsCloseOnlyTheirConnection) {
     EXPECT_NE(ReadLog(dir_ / "nexad.log").find("closed: a malformed request"), std::string::npos);
 }
 
+TEST_F(RobustnessTest, AClientThatDoesNotReadItsRepliesIsDropped) {
+    ASSERT_TRUE(StartServer(project_));
+    int fd = ConnectRaw();
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> burst = Frame(Hello());
+    ByteWriter listAll;
+    listAll.U16(static_cast<uint16_t>(Op::kGetSections));
+    listAll.U16(0);
+    listAll.U8(0);
+    listAll.U32(0);
+    auto one = Frame(listAll);
+    // Tens of megabytes of replies that this client never reads.
+    for (int i = 0; i < 2000000 / static_cast<int>(one.size()); ++i) {
+        burst.insert(burst.end(), one.begin(), one.end());
+    }
+    Child slow([fd, &burst](const auto& ready) {
+        ready();
+        send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
+        sleep(30);
+        return 0;
+    });
+    ASSERT_TRUE(slow.WaitReady());
+    std::string log;
+    for (int i = 0; i < 500 && log.find("not being read") == std::string::npos; ++i, usleep(10000)) {
+        log = ReadLog(dir_ / "nexad.log");
+    }
+    EXPECT_NE(log.find("closed: its replies are not being read"), std::string::npos);
+    std::vector<op::DriverRow> drivers;
+    EXPECT_EQ(op::ListDrivers(drivers), 0);
+    close(fd);
+}
+
 TEST_F(RobustnessTest, PeersOfAnotherUserAreRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     ASSERT_TRUE(StartServer(project_));

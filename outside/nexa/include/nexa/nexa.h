@@ -103,9 +103,10 @@ enum {
 };
 
 // Driver attach. The station lists hold server station numbers; DosvConnectDrv's list ends with
-// 127 and 0, DosvConnectDrvEx's with 0. pszServerPath is kept for the record only: the server is
-// the one that runs for this user (see the module's README). DosvConnectDrv gives a negative
-// number when no server runs.
+// 127 and 0, DosvConnectDrvEx's with 0 (no flags are defined: ulFlags must be 0). pszServerPath is
+// kept for the record only: the server is the one that runs for this user (see the module's
+// README). DosvConnectDrv gives a negative number when no server runs. DosvDisconnectDrv detaches
+// the driver as a whole; queued messages are dropped with it.
 int DosvConnectDrv(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations);
 int DosvConnectDrvEx(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations,
                      uint32_t ulFlags);
@@ -129,8 +130,8 @@ FTRANS* DrvGetFtrans(uint32_t ulHandle);
 int FreeAcknList(uint32_t ulHandle);
 int FreeRelLimits(uint32_t ulHandle);
 int FreeFtrans(uint32_t ulHandle);
-// Hands the received file of a transfer record to the server (nResult 0 done, -1 aborted) and
-// returns the record.
+// Hands the received file of a transfer record to the server (nResult 0 done, -1 aborted); once
+// the server took it, the record is returned.
 int FoDrvRcv(uint32_t ulHandle, int nResult);
 
 // Object updates by an attached driver. The plain forms stamp the server's time; the Ex forms

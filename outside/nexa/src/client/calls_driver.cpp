@@ -74,12 +74,12 @@ int DosvConnectDrv(const char* pszDriver, const char* pszServerPath, const uint1
 
 int DosvConnectDrvEx(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations,
                      uint32_t ulFlags) {
-    (void)ulFlags;
+    if (ulFlags != 0) return NEXA_ERR_ARGUMENT;
     return Attach(pszDriver, pszServerPath, pusStations, false);
 }
 
-int DosvDisconnectDrv(const uint16_t* pusStations) {
-    (void)pusStations;
+// The driver leaves as a whole, whichever of its stations the list names.
+int DosvDisconnectDrv([[maybe_unused]] const uint16_t* pusStations) {
     Request request(Op::kDetachDriver);
     int32_t result = Session::Instance().Call(request);
     Session::Instance().SetDriverAttached(false);

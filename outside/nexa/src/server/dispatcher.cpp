@@ -34,7 +34,7 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
     switch (op) {
         case Op::kHello: result = Hello(client, in, body); break;
         case Op::kAttachDriver: result = AttachDriver(client, in); break;
-        case Op::kDetachDriver: result = DetachDriver(client, in); break;
+        case Op::kDetachDriver: result = DetachDriver(client); break;
         case Op::kQueryQueue: result = QueryQueue(client, body); break;
         case Op::kReadQueue: result = ReadQueue(client, body); break;
         case Op::kWriteQueue: result = WriteQueue(client, in); break;
@@ -145,8 +145,7 @@ int32_t Dispatcher::AttachDriver(ClientContext& client, ByteReader& in) {
     return 0;
 }
 
-int32_t Dispatcher::DetachDriver(ClientContext& client, ByteReader& in) {
-    (void)in;
+int32_t Dispatcher::DetachDriver(ClientContext& client) {
     if (!AttachedDriver(client)) return NEXA_ERR_REFUSED;
     size_t dropped = state_.DetachDriver(client, SeenState::kDetached, WallClockMs());
     Log("driver %s detached (%zu queued messages dropped)", client.driver.c_str(), dropped);

@@ -28,7 +28,7 @@ public:
 private:
     int32_t Hello(ClientContext& client, ByteReader& in, ByteWriter& out);
     int32_t AttachDriver(ClientContext& client, ByteReader& in);
-    int32_t DetachDriver(ClientContext& client, ByteReader& in);
+    int32_t DetachDriver(ClientContext& client);
     int32_t QueryQueue(ClientContext& client, ByteWriter& out);
     int32_t ReadQueue(ClientContext& client, ByteWriter& out);
     int32_t WriteQueue(ClientContext& client, ByteReader& in);

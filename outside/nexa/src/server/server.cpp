@@ -140,12 +140,12 @@ bool Server::ReadFrom(Connection& connection) {
         std::memcpy(reply.Data().data(), &payload, 4);
         connection.out.insert(connection.out.end(), reply.Data().begin(), reply.Data().end());
         if (outcome == Outcome::kShutdown) stopping_ = true;
+        if (connection.out.size() - connection.outSent > kMaxOutput) {
+            Close(connection, "its replies are not being read");
+            return false;
+        }
     }
     connection.in.erase(connection.in.begin(), connection.in.begin() + static_cast<long>(pos));
-    if (connection.out.size() - connection.outSent > kMaxOutput) {
-        Close(connection, "its replies are not being read");
-        return false;
-    }
     return Flush(connection);
 }
 
