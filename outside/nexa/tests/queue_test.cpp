@@ -102,14 +102,8 @@ TEST_F(QueueTest, MessagesArriveInOrderWithTheirLists) {
 
 TEST_F(QueueTest, WrongListsAndDestinationsAreRefused) {
     ASSERT_TRUE(StartServer(project_));
-    Child driver([](const auto& ready) {
-        const uint16_t stations[] = {1, 0};
-        CHILD_CHECK(DosvConnectDrvEx("Cellbridge", "", stations, 0) == 0);
-        ready();
-        sleep(10);
-        return 0;
-    });
-    ASSERT_TRUE(driver.WaitReady());
+    auto driver = IdleDriver("Cellbridge", {1, 0});
+    ASSERT_TRUE(driver->WaitReady());
     op::Destination cell{"Cellbridge", -1};
     std::vector<ACKNENTRY> ackn = {{10, 1}, {11, 1}};
     struct Case {
@@ -132,19 +126,13 @@ TEST_F(QueueTest, WrongListsAndDestinationsAreRefused) {
         EXPECT_EQ(op::WriteMessage(c.to, false, c.kind, c.w1, 0, c.hasList, c.list), c.result)
             << "message " << c.kind << " to '" << c.to.driver << "'";
     }
-    driver.Kill();
+    driver->Kill();
 }
 
 TEST_F(QueueTest, OverflowIsRefusedAndCounted) {
     ASSERT_TRUE(StartServer(project_));
-    Child driver([](const auto& ready) {
-        const uint16_t stations[] = {1, 0};
-        CHILD_CHECK(DosvConnectDrvEx("Cellbridge", "", stations, 0) == 0);
-        ready();
-        sleep(30);
-        return 0;
-    });
-    ASSERT_TRUE(driver.WaitReady());
+    auto driver = IdleDriver("Cellbridge", {1, 0});
+    ASSERT_TRUE(driver->WaitReady());
     for (uint32_t i = 0; i < 4096; ++i) {
         ASSERT_EQ(DrvWriteQueueFiFo("Cellbridge", 17, i, 0), 0);
     }
@@ -155,7 +143,7 @@ TEST_F(QueueTest, OverflowIsRefusedAndCounted) {
     ASSERT_EQ(drivers.size(), 1u);
     EXPECT_EQ(drivers[0].queued, 4096u);
     EXPECT_EQ(drivers[0].overflows, 2u);
-    driver.Kill();
+    driver->Kill();
 }
 
 }  // namespace

@@ -185,18 +185,12 @@ TEST_F(RobustnessTest, ClientsKilledMidRequestLeaveTheServerWhole) {
         sleep(30);
         return 0;
     });
-    Child driver([](const auto& ready) {
-        const uint16_t stations[] = {1, 0};
-        CHILD_CHECK(DosvConnectDrvEx("Cellbridge", "", stations, 0) == 0);
-        ready();
-        sleep(30);
-        return 0;
-    });
+    auto driver = IdleDriver("Cellbridge", {1, 0});
     ASSERT_TRUE(halfFrame.WaitReady());
-    ASSERT_TRUE(driver.WaitReady());
+    ASSERT_TRUE(driver->WaitReady());
     ASSERT_EQ(DrvWriteQueueFiFo("Cellbridge", 17, 0, 0), 0);
     halfFrame.Kill();
-    driver.Kill();
+    driver->Kill();
 
     // The driver's name is free again once its connection is gone.
     Child successor([](const auto&) {

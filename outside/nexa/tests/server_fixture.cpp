@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
 
 namespace nexa::test {
@@ -97,6 +98,15 @@ void Child::Kill() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+std::unique_ptr<Child> IdleDriver(const char* name, std::vector<uint16_t> stations) {
+    return std::make_unique<Child>([name, stations](const auto& ready) {
+        CHILD_CHECK(DosvConnectDrvEx(name, "", stations.data(), 0) == 0);
+        ready();
+        sleep(30);
+        return 0;
+    });
 }
 
 void ServerTest::SetUp() {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,10 @@ private:
     pid_t pid_ = -1;
     int readyFd_ = -1;
 };
+
+// A driver process that attaches with the stations (a list ending with 0), reports ready and then
+// only waits to be killed.
+std::unique_ptr<Child> IdleDriver(const char* name, std::vector<uint16_t> stations);
 
 class ServerTest : public ::testing::Test {
 protected:

@@ -7,9 +7,26 @@
 namespace nexa::op {
 namespace {
 
-int Fetch(Op op, std::vector<uint8_t>& body) {
+// Sends the request and reads its reply: a count, then that many rows.
+template <typename Row, typename ParseRow>
+int FetchRows(Request& request, std::vector<Row>& rows, ParseRow parseRow) {
+    std::vector<uint8_t> body;
+    int result = Session::Instance().Call(request, &body);
+    if (result != 0) return result;
+    ByteReader in(body);
+    uint16_t count = in.U16();
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+        Row row;
+        parseRow(in, row);
+        rows.push_back(std::move(row));
+    }
+    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+}
+
+template <typename Row, typename ParseRow>
+int FetchRows(Op op, std::vector<Row>& rows, ParseRow parseRow) {
     Request request(op);
-    return Session::Instance().Call(request, &body);
+    return FetchRows(request, rows, parseRow);
 }
 
 }  // namespace
@@ -39,13 +56,7 @@ int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows) {
     Request request(Op::kListObjects);
     request.Body().U16(from);
     request.Body().U16(most);
-    std::vector<uint8_t> body;
-    int result = Session::Instance().Call(request, &body);
-    if (result != 0) return result;
-    ByteReader in(body);
-    uint16_t count = in.U16();
-    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
-        ObjectRow row;
+    return FetchRows(request, rows, [](ByteReader& in, ObjectRow& row) {
         row.number = in.U16();
         row.pointId = in.Text(kMaxPointIdLength);
         row.type = in.U8();
@@ -58,19 +69,11 @@ int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows) {
         row.timeOfDay = in.U32();
         row.text = in.Text(kMaxString);
         row.updates = in.U32();
-        rows.push_back(std::move(row));
-    }
-    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+    });
 }
 
 int ListDrivers(std::vector<DriverRow>& rows) {
-    std::vector<uint8_t> body;
-    int result = Fetch(Op::kListDrivers, body);
-    if (result != 0) return result;
-    ByteReader in(body);
-    uint16_t count = in.U16();
-    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
-        DriverRow row;
+    return FetchRows(Op::kListDrivers, rows, [](ByteReader& in, DriverRow& row) {
         row.name = in.Text(kMaxNameLength);
         row.pid = in.U32();
         uint16_t stations = in.U16();
@@ -83,62 +86,36 @@ int ListDrivers(std::vector<DriverRow>& rows) {
         row.ftransLength = in.U32();
         row.ftransResult = in.I32();
         row.ftransCount = in.U32();
-        rows.push_back(std::move(row));
-    }
-    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+    });
 }
 
 int ListStations(std::vector<StationRow>& rows) {
-    std::vector<uint8_t> body;
-    int result = Fetch(Op::kListStations, body);
-    if (result != 0) return result;
-    ByteReader in(body);
-    uint16_t count = in.U16();
-    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
-        StationRow row;
+    return FetchRows(Op::kListStations, rows, [](ByteReader& in, StationRow& row) {
         row.number = in.U16();
         row.descr = in.Text(NEXA_MAX_TEXT);
         row.state = in.U8();
         row.owner = in.Text(kMaxNameLength);
-        rows.push_back(std::move(row));
-    }
-    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+    });
 }
 
 int ListWatchdogs(std::vector<WatchdogRow>& rows) {
-    std::vector<uint8_t> body;
-    int result = Fetch(Op::kListWatchdogs, body);
-    if (result != 0) return result;
-    ByteReader in(body);
-    uint16_t count = in.U16();
-    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
-        WatchdogRow row;
+    return FetchRows(Op::kListWatchdogs, rows, [](ByteReader& in, WatchdogRow& row) {
         row.program = in.Text(kMaxNameLength);
         row.pid = in.U32();
         row.count = in.U32();
         row.ageMs = in.U32();
-        rows.push_back(std::move(row));
-    }
-    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+    });
 }
 
 int ListSeen(std::vector<SeenRow>& rows) {
-    std::vector<uint8_t> body;
-    int result = Fetch(Op::kListSeen, body);
-    if (result != 0) return result;
-    ByteReader in(body);
-    uint16_t count = in.U16();
-    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
-        SeenRow row;
+    return FetchRows(Op::kListSeen, rows, [](ByteReader& in, SeenRow& row) {
         row.driver = in.U8() == static_cast<uint8_t>(ClientRole::kDriver);
         row.name = in.Text(kMaxNameLength);
         row.pid = in.U32();
         row.state = in.U8();
         row.sinceAttachMs = in.U32();
         row.sinceLastMs = in.U32();
-        rows.push_back(std::move(row));
-    }
-    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+    });
 }
 
 int Shutdown() {
