@@ -2,18 +2,25 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/shared_memory.h"
 #include "platform/spawn.h"
 
 namespace {
 
-constexpr const char* kNexaMemory = "NEXA_MEM";
 constexpr const char* kShutdownScript = "shutdownNEXA.sh";
 constexpr const char* kPressAnyKey = "Press any key to exit the program";
 
-bool NexaLoaded() { return plat::SharedMemory::Exists(kNexaMemory); }
+// The server and its clients take another name from NEXA_MEM_NAME (so that private servers can
+// run side by side); the watcher follows them.
+bool NexaLoaded() {
+    const char* pszName = std::getenv("NEXA_MEM_NAME");
+    return plat::SharedMemory::Exists(pszName != nullptr && *pszName != '\0' ? pszName
+                                                                          : "NEXA_MEM");
+}
 
 }  // namespace
 

@@ -10,6 +10,10 @@ const std::string kHead = "Mainsguard V1.2\n\t\t Wardex : Test UPS\n\n";
 const std::string kInitialised = "Wardex initialized\n\n";
 const std::string kNotLoadedAtShutdown =
     "NEXA is currently NOT loaded.\n\nYou can shutdown your workstation now.\n";
+const std::string kUnloading =
+    "NEXA is currently loaded, shutdown is in progress\n\n"
+    "Trying to unload the NEXA .........\n\n"
+    "This will take about 1 Minute\n\n";
 const std::string kUsage =
     "Usage : Mainsguard /TS=xxx\t(Shutdowntime)\n"
     "Usage : Mainsguard /TP=xxx\t(Powerfailtime)\n\t\txxx = time until shutdown in seconds\n\n"
@@ -100,19 +104,37 @@ TEST_F(MainsguardProgram, WithoutAUpsTheStatusCannotBeRead) {
 
 TEST_F(MainsguardProgram, MissingShutdownScriptIsAnError) {
     SetUps({.product = "Test UPS", .shutdownStatus = 1});
-    NexaStandIn server(dir_);
-    ASSERT_TRUE(server.Holding());
+    ASSERT_NO_FATAL_FAILURE(StartStandIn());
     const Outcome outcome = Run("");
     EXPECT_TRUE(outcome.output.ends_with(
-        kInitialised +
-        "NEXA is currently loaded, shutdown is in progress\n\n"
-        "Trying to unload the NEXA .........\n\n"
-        "This will take about 1 Minute\n\n"
+        kInitialised + kUnloading +
         "\nPlease check whether \"shutdownNEXA.sh\" is located in " + dir_.string() + "/\n\n"
         "Press any key to exit the program"))
         << outcome.output;
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_TRUE(server.Holding());
+    EXPECT_TRUE(server_->Holding());
+}
+
+// The sample plant's server, unloaded by the example script through the nexa command (which
+// prints its own line in between).
+TEST_F(MainsguardProgram, ShutdownUnloadsTheRealServerThroughTheExampleScript) {
+    SetUps({.product = "Test UPS", .shutdownStatus = 1});
+    CopyScript(std::filesystem::path(EXAMPLES_DIR "/shutdownNEXA.sh"));
+    ASSERT_NO_FATAL_FAILURE(StartNexad());
+    setenv("NEXA_BIN", NEXA_PATH, 1);
+    const Outcome outcome = Run("/TP=15");
+    unsetenv("NEXA_BIN");
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE(outcome.output.starts_with(kHead + "Powerfailtime = 15 seconds\n" + kInitialised +
+                                           "Powerfailtime has been set to 15 seconds\n\n" +
+                                           kUnloading))
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("The NEXA has successfully been shut down !\n"
+                                  "\tYou can shutdown your workstation now.\n"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_FALSE(ServerLoaded());
 }
 
 }  // namespace

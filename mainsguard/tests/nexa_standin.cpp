@@ -1,9 +1,11 @@
-// Test fixture: holds "NEXA_MEM" as the process-data server does while it runs, until SIGTERM.
-// Writes its process id to the file named by its argument once the memory exists.
+// Test fixture: holds the server's shared memory ($NEXA_MEM_NAME, else "NEXA_MEM") as the
+// process-data server does while it runs, until SIGTERM. Writes its process id to the file named
+// by its argument once the memory exists.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,9 +22,10 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const auto memory = plat::SharedMemory::Create("NEXA_MEM", 4096);
+    const char* name = std::getenv("NEXA_MEM_NAME");
+    const auto memory = plat::SharedMemory::Create(name != nullptr ? name : "NEXA_MEM", 4096);
     if (!memory) {
-        std::fputs("nexa_standin: NEXA_MEM is held by another process\n", stderr);
+        std::fputs("nexa_standin: the shared memory is held by another process\n", stderr);
         return 1;
     }
     const std::filesystem::path pidFile = argv[1];

@@ -1,5 +1,5 @@
-// Fixtures of the watcher's tests: a private TESSERA directory with a simulated UPS, a stand-in
-// for the process-data server, and a console in memory.
+// Fixtures of the watcher's tests: a private TESSERA directory with a simulated UPS, the
+// process-data server or a stand-in for it, and a console in memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,64 +14,99 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/shared_memory.h"
 #include "platform/spawn.h"
 #include "wardex/ups_state.h"
 
-// Holds "NEXA_MEM" in a process of its own, the way the server does while it is loaded. The
-// test shutdownNEXA.sh ends it through the pid file it leaves in the folder.
-class NexaStandIn {
+// True while a server holds the test's shared memory.
+inline bool ServerLoaded() {
+    const char* name = std::getenv("NEXA_MEM_NAME");
+    return plat::SharedMemory::Exists(name != nullptr ? name : "NEXA_MEM");
+}
+
+// A server process of the test: started in the constructor, ready once it holds the shared
+// memory (and, with a ready file, once that file exists), ended by Stop or the destructor.
+class ServerProcess {
 public:
-    explicit NexaStandIn(const std::filesystem::path& dir) {
-        const std::filesystem::path pidFile = dir / "nexa_standin.pid";
-        std::filesystem::remove(pidFile);
-        pid_ = plat::SpawnProcess(NEXA_STANDIN_EXE, {pidFile.string()});
-        for (int i = 0; pid_ && i < 1000 && !std::filesystem::exists(pidFile); ++i) {
+    ServerProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& readyFile = {}) {
+        pid_ = plat::SpawnProcess(program, args);
+        for (int i = 0; pid_ && i < 1000 && !Ready(readyFile); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ~NexaStandIn() { Stop(); }
-    NexaStandIn(const NexaStandIn&) = delete;
-    NexaStandIn& operator=(const NexaStandIn&) = delete;
+    ~ServerProcess() { Stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
 
-    bool Holding() const { return pid_ && plat::SharedMemory::Exists("NEXA_MEM"); }
+    bool Holding() const { return pid_ && ServerLoaded(); }
 
-    // Ends the stand-in (if the script has not) and reaps it.
+    // Ends the server (if the script has not) and reaps it.
     void Stop() {
         if (!pid_) return;
         kill(*pid_, SIGTERM);
-        plat::WaitProcess(*pid_, plat::kWaitForever);
+        if (!plat::WaitProcess(*pid_, 10000)) {
+            kill(*pid_, SIGKILL);
+            plat::WaitProcess(*pid_, plat::kWaitForever);
+        }
         pid_.reset();
     }
 
 private:
+    static bool Ready(const std::filesystem::path& readyFile) {
+        return ServerLoaded() && (readyFile.empty() || std::filesystem::exists(readyFile));
+    }
+
     std::optional<pid_t> pid_;
 };
 
-// A fresh TESSERA directory with a UPS state file; the shutdown script is put in on request.
+// A fresh TESSERA directory with a UPS state file, and private names for the server's shared
+// memory and socket folder so that tests never meet another server.
 class WatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        static int counter = 0;
         dir_ = std::filesystem::temp_directory_path() /
-               ("mainsguard_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("mainsguard_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         statePath_ = dir_ / "ups.state";
-        ASSERT_FALSE(plat::SharedMemory::Exists("NEXA_MEM")) << "another NEXA_MEM is alive";
+        setenv("NEXA_MEM_NAME", ("mainsguard-test-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(counter)).c_str(), 1);
+        setenv("NEXA_DIR", (dir_ / "run").c_str(), 1);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        server_.reset();
+        unsetenv("NEXA_MEM_NAME");
+        unsetenv("NEXA_DIR");
+        std::filesystem::remove_all(dir_);
+    }
 
     void SetUps(const wardex::UpsState& state) {
         ASSERT_TRUE(wardex::ResetUpsState(statePath_, state));
     }
     wardex::UpsState Ups() const { return wardex::LoadUpsState(statePath_).value(); }
 
-    void InstallShutdownScript() {
-        std::filesystem::copy_file(TEST_SHUTDOWN_SCRIPT, dir_ / "shutdownNEXA.sh");
+    // A process that holds the shared memory until SIGTERM; the test shutdownNEXA.sh ends it
+    // through the pid file it leaves in the TESSERA directory.
+    void StartStandIn() {
+        const std::filesystem::path pidFile = dir_ / "nexa_standin.pid";
+        server_.emplace(NEXA_STANDIN_EXE, std::vector<std::string>{pidFile.string()}, pidFile);
+        ASSERT_TRUE(server_->Holding());
     }
-    void InstallScript(const std::string& text) {
+    // The real process-data server on the sample plant.
+    void StartNexad() {
+        server_.emplace(NEXAD_PATH, std::vector<std::string>{"--log", (dir_ / "nexad.log").string(),
+                                                             EXAMPLES_DIR "/plant.do"});
+        ASSERT_TRUE(server_->Holding());
+    }
+
+    void CopyScript(const std::filesystem::path& script) {
+        std::filesystem::copy_file(script, dir_ / "shutdownNEXA.sh");
+    }
+    void WriteScript(const std::string& text) {
         std::FILE* file = std::fopen((dir_ / "shutdownNEXA.sh").c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fputs(text.c_str(), file);
@@ -80,6 +115,7 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path statePath_;
+    std::optional<ServerProcess> server_;
 };
 
 // A FILE* whose output the test reads back.

@@ -46,10 +46,9 @@ protected:
 
 TEST_F(UpsWatcherTest, ServerGoingAwayWhileWaitingEndsWithZero) {
     SetUps({.product = "Test UPS"});
-    NexaStandIn server(dir_);
-    ASSERT_TRUE(server.Holding());
+    ASSERT_NO_FATAL_FAILURE(StartStandIn());
 
-    const int exitCode = Watch([&](uint32_t) { server.Stop(); });
+    const int exitCode = Watch([&](uint32_t) { server_->Stop(); });
 
     EXPECT_EQ(exitCode, UpsWatcher::kExitUnloaded);
     EXPECT_TRUE(console_.Text().ends_with("Wardex initialized\n\n"
@@ -62,9 +61,8 @@ TEST_F(UpsWatcherTest, ServerGoingAwayWhileWaitingEndsWithZero) {
 
 TEST_F(UpsWatcherTest, ShutdownDuringTheWaitRunsTheScriptAndReportsTheServerGone) {
     SetUps({.product = "Test UPS"});
-    InstallShutdownScript();
-    NexaStandIn server(dir_);
-    ASSERT_TRUE(server.Holding());
+    CopyScript(std::filesystem::path(TEST_SHUTDOWN_SCRIPT));
+    ASSERT_NO_FATAL_FAILURE(StartStandIn());
 
     const int exitCode = Watch([&](uint32_t ms) {
         if (ms == UpsWatcher::kStatusPollMs) {
@@ -78,15 +76,14 @@ TEST_F(UpsWatcherTest, ShutdownDuringTheWaitRunsTheScriptAndReportsTheServerGone
                                           "The NEXA has successfully been shut down !\n"
                                           "\tYou can shutdown your workstation now.\n"))
         << console_.Text();
-    EXPECT_FALSE(server.Holding());
+    EXPECT_FALSE(server_->Holding());
     EXPECT_LT(sleeps_.size(), 1u + UpsWatcher::kUnloadChecks);  // done once the server went
 }
 
 TEST_F(UpsWatcherTest, ServerStillThereAMinuteAfterTheScriptIsAFailure) {
     SetUps({.product = "Test UPS", .shutdownStatus = 1});
-    InstallScript("#!/bin/sh\nexit 0\n");
-    NexaStandIn server(dir_);
-    ASSERT_TRUE(server.Holding());
+    WriteScript("#!/bin/sh\nexit 0\n");
+    ASSERT_NO_FATAL_FAILURE(StartStandIn());
 
     const int exitCode = Watch([](uint32_t ms) { PauseForUnloadChecks(ms, 5); });
 
@@ -95,7 +92,7 @@ TEST_F(UpsWatcherTest, ServerStillThereAMinuteAfterTheScriptIsAFailure) {
                                           "Failed unloading the NEXA !!!\n\n\n"))
         << console_.Text();
     EXPECT_EQ(sleeps_, std::vector<uint32_t>(UpsWatcher::kUnloadChecks, UpsWatcher::kUnloadCheckMs));
-    EXPECT_TRUE(server.Holding());
+    EXPECT_TRUE(server_->Holding());
 }
 
 }  // namespace
