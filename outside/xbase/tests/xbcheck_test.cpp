@@ -1,0 +1,68 @@
+// The xbcheck tool run on a clean and on a damaged table; its whole output is compared.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "xbase_fixture.h"
+
+namespace xbase::test {
+namespace {
+
+struct ToolRun {
+    std::string output;
+    int exitCode;
+};
+
+ToolRun xbcheck(const std::string& args) {
+    std::string command = std::string(XBCHECK_PATH) + " " + args + " 2>&1";
+    ToolRun run{"", -1};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
+    int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class XbcheckTest : public XbaseTest {};
+
+TEST_F(XbcheckTest, ReportsEveryDamagedFieldAndDumpsRecords) {
+    DATA4* t = create("t", {"N N 5 1", "D D", "L L", "M M"});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(d4appendBlank(t), 0);
+        f4assignDouble(d4field(t, "N"), 1.5);
+        f4assign(d4field(t, "D"), "20240229");
+        f4assign(d4field(t, "L"), "T");
+        f4memoAssignN(d4field(t, "M"), "a\tb", 3);
+    }
+    d4delete(t);
+    ASSERT_EQ(d4close(t), 0);
+    EXPECT_EQ(xbcheck(path("t")).output, path("t.dbf") +
+                                             ": 4 fields, record length 25, 3 records\n"
+                                             "1 deleted, 0 problems\n");
+
+    std::string bytes = readFile(path("t.dbf"));
+    const size_t first = 32 + 4 * 32 + 1;
+    bytes.replace(first + 1, 5, " 1x.5");
+    bytes.replace(first + 25 + 6, 8, "20241399");
+    bytes.replace(first + 25 + 14, 1, "X");
+    bytes.replace(first + 50 + 15, 10, "     99999");
+    writeFile(path("t.dbf"), bytes);
+    ToolRun run = xbcheck("--dump " + path("t.dbf"));
+    EXPECT_EQ(run.output, path("t.dbf") + ": 4 fields, record length 25, 3 records\n"
+                                          "record 1 field N: not a number \" 1x.5\"\n"
+                                          "1 N=[ 1x.5] D=[20240229] L=[T] M=[a\\x09b]\n"
+                                          "record 2 field D: not a date \"20241399\"\n"
+                                          "record 2 field L: not a logical \"X\"\n"
+                                          "2 N=[  1.5] D=[20241399] L=[X] M=[a\\x09b]\n"
+                                          "error -1110 Memo File Corrupt: " +
+                                          path("t.fpt") + " block 99999\n"
+                                          "3 * N=[  1.5] D=[20240229] L=[T] M=[]\n"
+                                          "1 deleted, 4 problems\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(xbcheck(path("missing")).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace xbase::test
