@@ -1,12 +1,8 @@
 // KrString: buffer growth, assignment, appending and the formatting constructors.
-#include <cxxabi.h>
-
 #include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <typeinfo>
 
 #include "kr/KrAssert.h"
@@ -16,6 +12,7 @@
 #include "kr/KrGranularityMemoryWatcher.h"
 #include "kr/KrString.h"
 #include "kr/KrThrow.h"
+#include "kr/KrTypeName.h"
 
 namespace {
 
@@ -23,12 +20,7 @@ constexpr size_t kMaxFormatLen = 896;
 
 // Every string block is charged to one watcher, registered when the first block is taken.
 KrGranularityMemoryWatcher& StringWatcher() {
-    static const KrFixString<255> strType = [] {
-        int nStatus = 0;
-        std::unique_ptr<char, decltype(&free)> pszName(
-            abi::__cxa_demangle(typeid(KrString).name(), nullptr, nullptr, &nStatus), &free);
-        return KrFixString<255>(nStatus == 0 ? pszName.get() : typeid(KrString).name());
-    }();
+    static const KrFixString<255> strType = KrTypeName(typeid(KrString));
     static KrGranularityMemoryWatcher watcher(strType, "InternalAlloc", sizeof(KrString));
     return watcher;
 }
