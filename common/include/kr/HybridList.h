@@ -120,9 +120,11 @@ private:
     Position Locate(TGoOn bGoOn) const {
         HybridIndexNode* pNode = _index.GetRoot();
         for (;;) {
+            Prefetch(pNode);
             for (HybridIndexNode* pNext = pNode->_pNext;
                  pNext != nullptr && bGoOn(FirstKeyOf(pNext)); pNext = pNext->_pNext) {
                 pNode = pNext;
+                Prefetch(pNode);
             }
             if (pNode->_pFirstChild == nullptr) break;
             pNode = pNode->_pFirstChild;
@@ -134,6 +136,14 @@ private:
             pAt = pAt->_pNext;
         }
         return {pNode, pPred, pAt};
+    }
+
+    // Starts loading what the walk reads when it goes down from pNode, while the walk still looks
+    // at pNode's next sibling.
+    static void Prefetch(const HybridIndexNode* pNode) {
+        __builtin_prefetch(pNode->_pFirstChild != nullptr
+                               ? static_cast<const void*>(pNode->_pFirstChild)
+                               : static_cast<const void*>(pNode->_pFirstElem));
     }
 
     Position LocateForInsert(const K& key) const {
