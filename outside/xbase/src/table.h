@@ -114,6 +114,9 @@ private:
     bool waitForLockHeader();
     // The current record again from the file, unless it holds unwritten changes.
     int rereadCurrent();
+    // The record as stored (or waiting in the append block), into out.
+    int readStored(uint32_t recNo, std::span<char> out);
+    // Into the record buffer; sequential reads go through the read-ahead block.
     int readRecord(uint32_t recNo, bool sequential);
     int writeCurrent();
     int writeMemos();

@@ -57,35 +57,39 @@ int Table::recordCount(uint32_t& count) {
     return rc;
 }
 
-int Table::readRecord(uint32_t recNo, bool sequential) {
-    size_t width = header_.recordLength;
+int Table::readStored(uint32_t recNo, std::span<char> out) {
     if (!pending_.empty() && recNo >= pendingFirst_) {
-        std::memcpy(record_.data(), pending_.data() + (recNo - pendingFirst_) * width, width);
+        std::memcpy(out.data(), pending_.data() + (recNo - pendingFirst_) * out.size(), out.size());
         return kSuccess;
     }
-    if (sequential && recNo >= raFirst_ && recNo < raFirst_ + raCount_) {
+    if (file_->readAt(recordOffset(recNo), std::as_writable_bytes(out)) ==
+        static_cast<long long>(out.size())) {
+        return kSuccess;
+    }
+    return sink_.report(kErrReading, dbfPath_.string(), "record " + std::to_string(recNo));
+}
+
+int Table::readRecord(uint32_t recNo, bool sequential) {
+    size_t width = header_.recordLength;
+    bool buffered = sequential && (pending_.empty() || recNo < pendingFirst_);
+    if (buffered && (recNo < raFirst_ || recNo >= raFirst_ + raCount_)) {
+        // Reads ahead from recNo up to the last record on disk.
+        uint32_t last = pending_.empty() ? count_ : pendingFirst_ - 1;
+        uint32_t wanted = static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / width));
+        readAhead_.resize(size_t{std::min(wanted, last - recNo + 1)} * width);
+        long long got = file_->readAt(recordOffset(recNo),
+                                      std::as_writable_bytes(std::span(readAhead_)));
+        raFirst_ = recNo;
+        raCount_ = got > 0 ? static_cast<uint32_t>(static_cast<size_t>(got) / width) : 0;
+    }
+    if (buffered && raCount_ != 0 && recNo >= raFirst_ && recNo < raFirst_ + raCount_) {
         std::memcpy(record_.data(), readAhead_.data() + (recNo - raFirst_) * width, width);
         return kSuccess;
     }
     raCount_ = 0;
-    if (sequential) {
-        uint32_t last = pending_.empty() ? count_ : pendingFirst_ - 1;
-        uint32_t wanted = static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / width));
-        uint32_t n = std::min(wanted, last - recNo + 1);
-        readAhead_.resize(size_t{n} * width);
-        long long got = file_->readAt(recordOffset(recNo), std::as_writable_bytes(std::span(readAhead_)));
-        if (got >= static_cast<long long>(width)) {
-            raFirst_ = recNo;
-            raCount_ = static_cast<uint32_t>(static_cast<size_t>(got) / width);
-            std::memcpy(record_.data(), readAhead_.data(), width);
-            return kSuccess;
-        }
-    } else if (file_->readAt(recordOffset(recNo), std::as_writable_bytes(std::span(record_))) ==
-               static_cast<long long>(width)) {
-        return kSuccess;
-    }
-    record_ = blank_;
-    return sink_.report(kErrReading, dbfPath_.string(), "record " + std::to_string(recNo));
+    int rc = readStored(recNo, record_);
+    if (rc != kSuccess) record_ = blank_;
+    return rc;
 }
 
 void Table::resetMemos() {
@@ -203,13 +207,10 @@ int Table::writeCurrent() {
     }
     int rc = writeMemos();
     if (rc == kSuccess && !observers_.empty()) {
-        std::vector<char> old;
+        std::vector<char> old;  // stays empty for a record that had no keys yet
         if (!freshAppend_) {
             old.resize(record_.size());
-            std::vector<char> current = record_;
-            rc = readRecord(recNo_, false);
-            old.swap(record_);
-            record_ = std::move(current);
+            rc = readStored(recNo_, old);
         }
         for (auto& observer : observers_) {
             if (rc == kSuccess) rc = observer->recordWriting(recNo_, old, record_);
