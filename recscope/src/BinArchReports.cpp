@@ -42,17 +42,20 @@ void BinArch::PrintTimeSlice(const KrTime& time) const {
     if (!CheckRecordsAvailable()) return;
     int64_t i64Interval = GetSampleInterval();
     int64_t i64Max = GetMaxRecords();
-    // A time before the archive start, a slot behind the last record written, or a header
-    // without a usable interval or ring size has no record to show: rather than reading the
-    // directory or past the end of the file.
     int64_t i64Seconds = time.GetJulianSeconds() - _i64StartSeconds;
-    if (i64Seconds < 0 || i64Interval <= 0 || i64Max <= 0 ||
-        (i64Seconds / i64Interval) % i64Max >= _i64ActNumRecords) {
+    // A time before the archive start, a header without a usable interval or ring size, and a
+    // slot behind the last record in the file have no record: the directory and the space past
+    // the end of the file are never read as one.
+    int64_t i64PhysRecNo = -1;
+    if (i64Seconds >= 0 && i64Interval > 0 && i64Max > 0) {
+        i64PhysRecNo = i64Seconds / i64Interval % i64Max;
+    }
+    if (i64PhysRecNo < 0 || i64PhysRecNo >= _i64ActNumRecords) {
         std::printf("no records available\n");
         return;
     }
     std::vector<uint8_t> abRecord(binarch::kRecordSize);
-    ReadRecord(i64Seconds / i64Interval % i64Max, abRecord.data());
+    ReadRecord(i64PhysRecNo, abRecord.data());
     int64_t i64Found = binarch::LoadLe<int64_t>(abRecord.data());
     std::printf("Time found: %s\n",
                 GetLogRecTime(i64Found).AsFormatedString(TIME_PATTERN).GetCharPtr());

@@ -216,6 +216,21 @@ TEST_F(RecscopeTest, TimeBehindTheLastRecordHasNoRecord) {
     EXPECT_EQ(Recscope({path, "-time", "2010-01-01 00:05:00"}), "no records available\n");
 }
 
+TEST_F(RecscopeTest, HeaderWithoutIntervalOrRingSizeIsNotDividedBy) {
+    std::string path = Archive(
+        "z.bin", {"--interval", "0", "--max-records", "0", "--records", "2", "--logrec", "0=0",
+                  "--logrec", "1=1", "--start", "2010-01-01 00:00:00", "--object", "1,A,long"});
+    // No slot belongs to a ring without slots.
+    EXPECT_EQ(Recscope({path, "-reclist"}),
+              "Physical Layout:\n"
+              "PhysStart\tPhysEnd\tStatus\tLogStart\tLogEnd\tNumRecords\tTimeStart\tTimeEnd\n"
+              "0\t1\t\"invalid\"\t0\t1\t2\t\"2010-01-01 00:00:00\"\t\"2010-01-01 00:00:00\"\n"
+              "\n"
+              "Logical Layout:\n"
+              "TimeStart\tTimeEnd\tLogStart\tLogEnd\tPhysStart\tPhysEnd\tNumRecords\n");
+    EXPECT_EQ(Recscope({path, "-time", "2010-01-01 00:00:00"}), "no records available\n");
+}
+
 TEST_F(RecscopeTest, BadCommandLinesPrintTheUsageWithoutOpeningTheFile) {
     const std::string missing = (dir_ / "missing.bin").string();
     const std::vector<std::vector<std::string>> cases = {

@@ -7,7 +7,7 @@
 namespace archgen {
 
 int64_t ArchiveSpec::PhysicalRecords() const {
-    return records.value_or(std::min(samples, maxRecords));
+    return records.value_or(std::max<int64_t>(0, std::min(samples, maxRecords)));
 }
 
 int64_t ArchiveSpec::LogRecNoAt(int64_t nPhysRecNo) const {

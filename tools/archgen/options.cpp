@@ -12,8 +12,8 @@ const char kUsage[] =
     "usage: archgen <file> [options]\n"
     "Writes a binary archive file; the record area is written sparsely.\n"
     "  --version N             file version in the header (default 1)\n"
-    "  --interval SECONDS      sample interval (default 60)\n"
-    "  --max-records N         number of ring slots (default 100)\n"
+    "  --interval SECONDS      sample interval (default 60; any number, for damaged headers)\n"
+    "  --max-records N         number of ring slots (default 100; likewise)\n"
     "  --start \"YYYY-MM-DD hh:mm:ss[.ttt]\"\n"
     "                          archive start time, UTC (default 2010-01-01 00:00:00)\n"
     "  --samples N             samples written: logical records 0..N-1, wrapping the ring\n"
@@ -155,11 +155,10 @@ std::string Apply(std::string_view option, std::string_view value, ArchiveSpec& 
         if (!ParseInt(value, n) || n < INT32_MIN || n > INT32_MAX) return "bad version";
         spec.version = static_cast<int32_t>(n);
     } else if (option == "--interval") {
-        if (!count(1)) return "interval must be at least 1 second";
-        spec.interval = n;
+        // Zero and negative values are allowed: they make damaged headers.
+        if (!ParseInt(value, spec.interval)) return "bad interval";
     } else if (option == "--max-records") {
-        if (!count(1)) return "max-records must be at least 1";
-        spec.maxRecords = n;
+        if (!ParseInt(value, spec.maxRecords)) return "bad max-records";
     } else if (option == "--samples") {
         if (!count(0)) return "samples must not be negative";
         spec.samples = n;

@@ -63,7 +63,7 @@ TEST(OptionsTest, BadCommandLinesAreRejected) {
         {"--samples", "3"},
         {"a.bin", "--samples"},
         {"a.bin", "--samples", "-1"},
-        {"a.bin", "--max-records", "0"},
+        {"a.bin", "--max-records", "ten"},
         {"a.bin", "--interval", "10x"},
         {"a.bin", "--object", "0,A,long"},
         {"a.bin", "--object", "65536,A,long"},
