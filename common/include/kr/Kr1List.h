@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "kr/KrPoolAllocated.h"
 
@@ -54,7 +55,7 @@ public:
         _pHead = pNode->_pNext;
         if (_pHead == nullptr) _pTail = nullptr;
         --_cNodes;
-        T data = pNode->_data;
+        T data = std::move(pNode->_data);
         delete pNode;
         return data;
     }
