@@ -76,6 +76,10 @@ TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
     EXPECT_NE(list.out.find("   10  TEMP_FLOW "), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find("LEVEL"), std::string::npos) << list.out;
     EXPECT_EQ(Nexa("list 11 10").code, 2);
+    Outcome shown = Nexa("show LEVEL");
+    EXPECT_EQ(shown.code, 0);
+    EXPECT_NE(shown.out.find("   21  LEVEL "), std::string::npos) << shown.out;
+    EXPECT_EQ(Nexa("show NOSUCH").code, 1);
     EXPECT_EQ(Nexa("frobnicate").code, 2);
 }
 

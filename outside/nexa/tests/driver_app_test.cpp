@@ -85,6 +85,60 @@ TEST_F(DriverAppTest, DriverUpdatesAreSeenByAnApplication) {
     EXPECT_EQ(watchdogs.at(0).program, "Can2Ts");
 }
 
+TEST_F(DriverAppTest, LimitsAndInitialUpdatesAreKeptPerLimitNumber) {
+    ASSERT_TRUE(StartServer(project_));
+    Child driver([](const auto&) {
+        const uint16_t stations[] = {1, 0};
+        CHILD_CHECK(DosvConnectDrvEx("BUSGATE", "", stations, 0) == 0);
+        TFVAL word{NEXA_TAG_WORD, 0x1234};
+        const DOLIMIT limit{1, 0, 0, FloatRecord(50)}, delay{1, 5, 10, FVAL{}},
+            params{2, 7, 8, FloatRecord(60)}, dynamic{3, 0, 0, FloatRecord(70)};
+        CHILD_CHECK(DoDrvSetLimit(10, &limit, word) == 0);
+        CHILD_CHECK(DoDrvSetDelay(10, &delay, word) == 0);
+        CHILD_CHECK(DoDrvSetParams(10, &params, word) == 0);
+        CHILD_CHECK(DoDrvSetDynLimit(10, &dynamic, word) == 0);
+        DOINITUPD init{};
+        init.fvValue = FloatRecord(12);
+        init.tfStatus = {NEXA_TAG_STATUS, 0x40};
+        init.abFlags[2] = 9;
+        init.usWord = 0x77;
+        init.usCount = 2;
+        init.aLimits[0] = {1, 30, 0, FloatRecord(80)};
+        init.aLimits[1] = {2, 0, 60, FloatRecord(-5)};
+        CHILD_CHECK(DoDrvSetInitialUpdate(11, &init) == 0);
+        CHILD_CHECK(DoDrvReceiptAccess(11, 0x55) == 0);
+        init.usCount = NEXA_MAX_INIT_LIMITS + 1;
+        CHILD_CHECK(DoDrvSetInitialUpdate(11, &init) == NEXA_ERR_ARGUMENT);
+        return DosvDisconnectDrv(stations) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(driver.Finish(), 0);
+
+    op::ObjectDetail detail;
+    ASSERT_EQ(op::ShowObject(10, detail), 0);
+    EXPECT_EQ(detail.word, 0x1234u);
+    ASSERT_EQ(detail.limits.size(), 3u);
+    const DOLIMIT& first = detail.limits[0].limit;  // value from the limit, delays from the delay
+    EXPECT_EQ(first.fvValue.atfPairs[1].ulData, 50u);
+    EXPECT_EQ(first.usDelay1, 5);
+    EXPECT_EQ(first.usDelay2, 10);
+    EXPECT_EQ(detail.limits[1].limit.usDelay1, 7);
+    EXPECT_EQ(detail.limits[1].limit.fvValue.atfPairs[1].ulData, 60u);
+    EXPECT_FALSE(detail.limits[1].dynamic);
+    EXPECT_TRUE(detail.limits[2].dynamic);
+
+    ASSERT_EQ(op::ShowObject(11, detail), 0);
+    EXPECT_TRUE(detail.hasInitial);
+    EXPECT_EQ(detail.initial.abFlags[2], 9);
+    EXPECT_EQ(detail.receipt, 0x55);
+    EXPECT_EQ(detail.word, 0x77u);
+    ASSERT_EQ(detail.limits.size(), 2u);
+    EXPECT_EQ(detail.limits[1].limit.usDelay2, 60);
+    std::vector<op::ObjectRow> rows;
+    ASSERT_EQ(op::ListObjects(11, 1, rows), 0);
+    EXPECT_EQ(rows.at(0).status, 0x40u);
+    EXPECT_EQ(rows.at(0).value.atfPairs[1].ulData, 12u);
+}
+
 TEST_F(DriverAppTest, PostedUpdatesArriveWithoutFurtherCalls) {
     ASSERT_TRUE(StartServer(project_));
     Child driver([](const auto& ready) {

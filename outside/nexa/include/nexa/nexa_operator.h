@@ -41,6 +41,20 @@ struct ObjectRow {
 // Objects from number `from` on, at most `most` of them (the server sends up to 256 at a time).
 int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows);
 
+// What an object holds beyond its listing row.
+struct ObjectDetail {
+    uint32_t word = 0;
+    uint16_t receipt = 0;
+    bool hasInitial = false;
+    DOINITUPD initial{};
+    struct Limit {
+        bool dynamic = false;
+        DOLIMIT limit{};
+    };
+    std::vector<Limit> limits;  // ascending limit numbers
+};
+int ShowObject(uint16_t number, ObjectDetail& detail);
+
 struct DriverRow {
     std::string name;
     uint32_t pid = 0;

@@ -16,6 +16,7 @@ int Start(const Args& args);
 int Shutdown(const Args& args);
 int Status(const Args& args);
 int List(const Args& args);
+int Show(const Args& args);
 int Watch(const Args& args);
 int Set(const Args& args);
 int Ack(const Args& args);
@@ -36,6 +37,7 @@ int CallFailed(const std::string& what, int result);
 bool ParseNumber(const std::string& text, long long low, long long high, long long& out);
 // An object by number or point id; prints why when there is none.
 bool FindObject(const std::string& text, op::ObjectRow& row);
+std::string FormatRecord(const FVAL& record);
 std::string FormatValue(const op::ObjectRow& row);
 std::string FormatTime(uint32_t julDay, uint32_t timeOfDay);
 // The drivers, with a message when the server does not answer.

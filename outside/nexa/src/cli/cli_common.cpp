@@ -49,10 +49,13 @@ bool FindObject(const std::string& text, op::ObjectRow& row) {
 }
 
 std::string FormatValue(const op::ObjectRow& row) {
-    if (row.format == 4) return "\"" + row.text + "\"";
+    return row.format == 4 ? "\"" + row.text + "\"" : FormatRecord(row.value);
+}
+
+std::string FormatRecord(const FVAL& record) {
     std::string out;
-    for (uint32_t i = 0; i < row.value.ulCount && i < NEXA_MAX_PAIRS; ++i) {
-        TFVAL pair = row.value.atfPairs[i];
+    for (uint32_t i = 0; i < record.ulCount && i < NEXA_MAX_PAIRS; ++i) {
+        TFVAL pair = record.atfPairs[i];
         char text[48];
         switch (pair.ulTag) {
             case NEXA_TAG_FLOAT: {

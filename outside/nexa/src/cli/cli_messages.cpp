@@ -117,6 +117,31 @@ int List(const Args& args) {
     return result == 0 ? kOk : CallFailed("cannot list the objects", result);
 }
 
+int Show(const Args& args) {
+    if (args.size() != 1) return UsageError("show OBJECT");
+    op::ObjectRow row;
+    if (!FindObject(args[0], row)) return kFailed;
+    op::ObjectDetail detail;
+    int result = op::ShowObject(row.number, detail);
+    if (result != 0) return CallFailed("object " + args[0], result);
+    PrintObject(row);
+    std::printf("  word 0x%08x  receipt 0x%04x  updates %u\n", detail.word, detail.receipt,
+                row.updates);
+    for (const auto& [dynamic, limit] : detail.limits) {
+        std::printf("  limit %u%s: %s  delays %u s, %u s\n", limit.usLimit,
+                    dynamic ? " (dynamic)" : "", FormatRecord(limit.fvValue).c_str(),
+                    limit.usDelay1, limit.usDelay2);
+    }
+    if (detail.hasInitial) {
+        const DOINITUPD& init = detail.initial;
+        std::printf("  initial update: %s  status 0x%08x  flags %02x %02x %02x %02x  word 0x%04x"
+                    "  %u limits\n",
+                    FormatRecord(init.fvValue).c_str(), init.tfStatus.ulData, init.abFlags[0],
+                    init.abFlags[1], init.abFlags[2], init.abFlags[3], init.usWord, init.usCount);
+    }
+    return kOk;
+}
+
 int Watch(const Args& args) {
     long long interval = 500, count = -1;
     Args rest;

@@ -15,6 +15,7 @@ struct Command {
 const Command kCommands[] = {
     {"start", nexa::cli::Start},       {"shutdown", nexa::cli::Shutdown},
     {"status", nexa::cli::Status},     {"list", nexa::cli::List},
+    {"show", nexa::cli::Show},
     {"watch", nexa::cli::Watch},       {"set", nexa::cli::Set},
     {"ack", nexa::cli::Ack},           {"time", nexa::cli::Time},
     {"gi", nexa::cli::Interrogate},    {"limits", nexa::cli::Limits},
@@ -32,6 +33,7 @@ constexpr char kUsage[] =
     "  status                 whether a server is loaded\n"
     "Objects (OBJECT is a number or a point id):\n"
     "  list [FROM [TO]]       number, point id, type, station, value, status, time\n"
+    "  show OBJECT            the same with the last word, receipt, limits, initial update\n"
     "  watch [--interval MS] [--count N] [FROM [TO]]\n"
     "                         print objects whenever they change\n"
     "Driver messages:\n"

@@ -1,5 +1,7 @@
 #include "nexa/nexa_operator.h"
 
+#include <algorithm>
+
 #include "client/session.h"
 #include "platform/shared_memory.h"
 #include "wire/endpoint.h"
@@ -70,6 +72,38 @@ int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows) {
         row.text = in.Text(kMaxString);
         row.updates = in.U32();
     });
+}
+
+int ShowObject(uint16_t number, ObjectDetail& detail) {
+    Request request(Op::kShowObject);
+    request.Body().U16(number);
+    std::vector<uint8_t> body;
+    int result = Session::Instance().Call(request, &body);
+    if (result != 0) return result;
+    ByteReader in(body);
+    detail = ObjectDetail{};
+    detail.word = in.U32();
+    detail.receipt = in.U16();
+    detail.hasInitial = in.U8() != 0;
+    if (detail.hasInitial) {
+        DOINITUPD& init = detail.initial;
+        init.fvValue = GetRecord(in);
+        init.tfStatus = GetPair(in);
+        auto flags = in.Bytes(sizeof init.abFlags);
+        if (in.Ok()) std::copy(flags.begin(), flags.end(), init.abFlags);
+        init.usWord = in.U16();
+        init.usCount = in.U16();
+        if (init.usCount > NEXA_MAX_INIT_LIMITS) return NEXA_ERR_PROTOCOL;
+        for (uint16_t i = 0; i < init.usCount; ++i) init.aLimits[i] = GetLimit(in);
+    }
+    uint16_t count = in.U16();
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+        ObjectDetail::Limit limit;
+        limit.dynamic = in.U8() != 0;
+        limit.limit = GetLimit(in);
+        detail.limits.push_back(limit);
+    }
+    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
 }
 
 int ListDrivers(std::vector<DriverRow>& rows) {

@@ -101,4 +101,31 @@ int32_t Dispatcher::ListSeen(ByteWriter& out) {
     return 0;
 }
 
+// Reply: last word, receipt word, the initial update when there is one, then the limits by
+// number (dynamic flag, then number, delays and value record).
+int32_t Dispatcher::ShowObject(ByteReader& in, ByteWriter& out) {
+    uint16_t number = in.U16();
+    if (!in.Ok()) return kMalformed;
+    const ObjectState* object = state_.Objects().Find(number);
+    if (!object) return NEXA_ERR_NO_OBJECT;
+    out.U32(object->word);
+    out.U16(object->receipt);
+    out.U8(object->hasInitial ? 1 : 0);
+    if (object->hasInitial) {
+        const DOINITUPD& init = object->initial;
+        PutRecord(out, init.fvValue);
+        PutPair(out, init.tfStatus);
+        out.Bytes(init.abFlags);
+        out.U16(init.usWord);
+        out.U16(init.usCount);
+        for (uint16_t i = 0; i < init.usCount; ++i) PutLimit(out, init.aLimits[i]);
+    }
+    out.U16(static_cast<uint16_t>(object->limits.size()));
+    for (const auto& [limitNumber, limit] : object->limits) {
+        out.U8(limit.dynamic ? 1 : 0);
+        PutLimit(out, DOLIMIT{limitNumber, limit.delay1, limit.delay2, limit.value});
+    }
+    return 0;
+}
+
 }  // namespace nexa

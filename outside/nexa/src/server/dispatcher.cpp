@@ -68,6 +68,7 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
         case Op::kListStations: result = ListStations(body); break;
         case Op::kListWatchdogs: result = ListWatchdogs(body); break;
         case Op::kListSeen: result = ListSeen(body); break;
+        case Op::kShowObject: result = ShowObject(in, body); break;
         case Op::kShutdown:
             Log("shutdown requested by pid %u (%s)", client.pid, client.program.c_str());
             result = 0;

@@ -53,6 +53,7 @@ private:
     int32_t ListStations(ByteWriter& out);
     int32_t ListWatchdogs(ByteWriter& out);
     int32_t ListSeen(ByteWriter& out);
+    int32_t ShowObject(ByteReader& in, ByteWriter& out);
 
     Driver* AttachedDriver(const ClientContext& client);
 

@@ -59,6 +59,7 @@ enum class Op : uint16_t {
     kListWatchdogs,
     kListSeen,
     kShutdown,
+    kShowObject,
 };
 
 // What kGetText returns.
