@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "CanErrorHandler.h"
 #include "nexa/nexa.h"
+#include "nexa/nexa_operator.h"
 
 namespace {
 
@@ -21,12 +23,25 @@ std::optional<int> NumberIn(const char* pchFirst, const char* pchLast, int nLow,
     return nValue;
 }
 
+constexpr uint16_t kObjectPage = 256;
+
 bool IsCanCellObject(uint16_t usObjNo) {
     TFVAL tfType{};
     if (DoGetObjTyp(usObjNo, &tfType) != 0) return false;
     if (tfType.ulData < kFirstCanType || tfType.ulData > kLastCanType) return false;
     TFVAL tfIsRef{};
     return !(DoIsRefObj(usObjNo, &tfIsRef) == 0 && tfIsRef.ulData != 0);
+}
+
+void MapObject(KrDynArray<CanStation>& rStations, uint16_t usObjNo,
+               CanErrorHandler& rErrorHandler) {
+    if (!IsCanCellObject(usObjNo)) return;
+    TFVAL tfStation{};
+    if (DoGetStationId(usObjNo, &tfStation) != 0) return;
+    TFTEXT txAdr{};
+    const bool bHasAdr = DoGetPoValAdr(usObjNo, &txAdr) == 0 && txAdr.ulTag == NEXA_TAG_TEXT;
+    AssignCanObject(rStations, usObjNo, static_cast<int>(tfStation.ulData),
+                    bHasAdr ? txAdr.szText : nullptr, rErrorHandler);
 }
 
 }  // namespace
@@ -69,15 +84,17 @@ void AssignCanObject(KrDynArray<CanStation>& rStations, uint16_t usObjNo, int nS
 }
 
 void BuildObjectMap(KrDynArray<CanStation>& rStations, CanErrorHandler& rErrorHandler) {
-    for (uint32_t ulObjNo = 1; ulObjNo <= 0xFFFF; ++ulObjNo) {
-        const auto usObjNo = static_cast<uint16_t>(ulObjNo);
-        if (!IsCanCellObject(usObjNo)) continue;
-        TFVAL tfStation{};
-        if (DoGetStationId(usObjNo, &tfStation) != 0) continue;
-        TFTEXT txAdr{};
-        const bool bHasAdr = DoGetPoValAdr(usObjNo, &txAdr) == 0 && txAdr.ulTag == NEXA_TAG_TEXT;
-        AssignCanObject(rStations, usObjNo, static_cast<int>(tfStation.ulData),
-                        bHasAdr ? txAdr.szText : nullptr, rErrorHandler);
+    // The server names the numbers it holds a page at a time; probing all 65,535 numbers one
+    // round trip each would hold up the start for seconds and find nothing more.
+    std::vector<nexa::op::ObjectRow> rows;
+    for (uint32_t ulFrom = 1; ulFrom <= 0xFFFF;
+         ulFrom = static_cast<uint32_t>(rows.back().number) + 1) {
+        rows.clear();  // the listing appends
+        if (nexa::op::ListObjects(static_cast<uint16_t>(ulFrom), kObjectPage, rows) != 0 ||
+            rows.empty()) {
+            break;
+        }
+        for (const nexa::op::ObjectRow& row : rows) MapObject(rStations, row.number, rErrorHandler);
     }
 }
 

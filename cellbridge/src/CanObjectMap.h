@@ -25,8 +25,8 @@ std::optional<CanCellAddress> ParseCanAdr(const char* pszAdr);
 void AssignCanObject(KrDynArray<CanStation>& rStations, uint16_t usObjNo, int nStationId,
                      const char* pszAdr, CanErrorHandler& rErrorHandler);
 
-// Walks objects 1..65535 of the attached server and assigns every CAN cell object (types 20 to
-// 30, no reference objects) of a configured station.
+// Walks the objects (numbers 1..65535) the attached server holds and assigns every CAN cell
+// object (types 20 to 30, no reference objects) of a configured station.
 void BuildObjectMap(KrDynArray<CanStation>& rStations, CanErrorHandler& rErrorHandler);
 
 // Prints per station its numbers and per stack and cell the value object.

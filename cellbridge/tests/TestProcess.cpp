@@ -1,0 +1,112 @@
+#include "TestProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/spawn.h"
+
+extern char** environ;
+
+namespace {
+
+// Owns the file actions of one spawn.
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* Get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+}  // namespace
+
+TestProcess::TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+                         bool bInputPipe) {
+    int pipeFds[2] = {-1, -1};
+    if (bInputPipe && ::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    SpawnActions actions;
+    if (bInputPipe) {
+        posix_spawn_file_actions_adddup2(actions.Get(), pipeFds[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, pointers.data(), environ) == 0) {
+        pid_ = pid;
+    }
+    if (bInputPipe) {
+        ::close(pipeFds[0]);
+        inputFd_ = pipeFds[1];
+    }
+}
+
+TestProcess::~TestProcess() {
+    if (inputFd_ >= 0) ::close(inputFd_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        plat::WaitProcess(pid_, plat::kWaitForever);
+    }
+}
+
+void TestProcess::WriteInput(std::string_view svBytes) {
+    if (inputFd_ >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(inputFd_, svBytes.data(), svBytes.size());
+    }
+}
+
+void TestProcess::Signal(int nSignal) {
+    if (pid_ > 0) ::kill(pid_, nSignal);
+}
+
+std::optional<int> TestProcess::Finish(uint32_t ulTimeoutMs) {
+    if (pid_ <= 0) return std::nullopt;
+    const std::optional<int> code = plat::WaitProcess(pid_, ulTimeoutMs);
+    if (code) pid_ = -1;
+    return code;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, uint32_t ulTimeoutMs) {
+    const uint32_t ulStart = plat::GetTickCount();
+    while (!condition()) {
+        if (plat::GetTickCount() - ulStart >= ulTimeoutMs) return false;
+        plat::SleepMs(50);
+    }
+    return true;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProgramResult RunProgram(const std::filesystem::path& program,
+                         const std::vector<std::string>& args, const std::filesystem::path& dir) {
+    ProgramResult result;
+    const std::filesystem::path out = dir / "program.out";
+    TestProcess process(program, args, out, dir / "program.err");
+    result.nExitCode = process.Finish(10000).value_or(-1);
+    result.strOut = ReadWholeFile(out);
+    return result;
+}

@@ -1,0 +1,49 @@
+// Programs started by the program tests: standard output and error go to files, standard input
+// may be a pipe the test writes keys into. Every process is ended and reaped by its owner.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TestProcess {
+public:
+    // Starts program with args; without bInputPipe standard input is /dev/null.
+    TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+                bool bInputPipe = false);
+    // Kills the process (SIGKILL) when it still runs, and reaps it.
+    ~TestProcess();
+    TestProcess(const TestProcess&) = delete;
+    TestProcess& operator=(const TestProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    void WriteInput(std::string_view svBytes);
+    void Signal(int nSignal);
+    // The exit code (128 + signal when a signal ended it); nothing when it still runs after the
+    // time (it is then killed).
+    std::optional<int> Finish(uint32_t ulTimeoutMs);
+
+private:
+    pid_t pid_ = -1;
+    int inputFd_ = -1;
+};
+
+// Polls the condition every 50 ms; false when it did not hold within the time.
+bool WaitUntil(const std::function<bool()>& condition, uint32_t ulTimeoutMs);
+
+std::string ReadWholeFile(const std::filesystem::path& file);
+
+// Runs a program to its end (at most 10 s) and gives its exit code and standard output.
+struct ProgramResult {
+    int nExitCode = -1;
+    std::string strOut;
+};
+ProgramResult RunProgram(const std::filesystem::path& program,
+                         const std::vector<std::string>& args, const std::filesystem::path& dir);
