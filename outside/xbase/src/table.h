@@ -125,6 +125,8 @@ private:
     int flushAppends();
     int appendBatched();
     int appendShared();
+    // Makes the blank record just appended as recNo the current one.
+    void enterAppended(uint32_t recNo);
     void setEof();
     void resetMemos();
     void computeBlank();

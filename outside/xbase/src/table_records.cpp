@@ -274,14 +274,18 @@ int Table::appendBatched() {
         if (int rc = flushAppends(); rc < 0) return rc;
         return appendBatched();
     }
-    record_ = blank_;
-    pending_.insert(pending_.end(), record_.begin(), record_.end());
+    pending_.insert(pending_.end(), blank_.begin(), blank_.end());
     ++count_;
+    enterAppended(count_);
+    return kSuccess;
+}
+
+void Table::enterAppended(uint32_t recNo) {
+    record_ = blank_;
     resetMemos();
-    recNo_ = count_;
+    recNo_ = recNo;
     eof_ = false;
     freshAppend_ = true;
-    return kSuccess;
 }
 
 int Table::appendShared() {
@@ -306,11 +310,7 @@ int Table::appendShared() {
     locks_->unlockHeader();
     if (rc != kSuccess) return rc;
     raCount_ = 0;
-    record_ = blank_;
-    resetMemos();
-    recNo_ = recNo;
-    eof_ = false;
-    freshAppend_ = true;
+    enterAppended(recNo);
     return kSuccess;
 }
 

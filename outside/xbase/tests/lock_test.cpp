@@ -172,6 +172,23 @@ TEST_F(LockTest, AppendsUnderLockAllReachTheFileOnUnlock) {
     EXPECT_EQ(f4long(d4field(reader, "N")), 4999);
 }
 
+TEST_F(LockTest, AutoUnlockDropsALockTakenOnlyToWrite) {
+    for (int autoUnlock : {0, 1}) {
+        code4unlockAutoSetDo(&cb_, autoUnlock);
+        DATA4* writer = open();
+        DATA4* other = open();
+        ASSERT_EQ(d4goLow2(other, 2, 1, 0), 0);
+        ASSERT_EQ(d4goLow2(writer, 2, 1, 0), 0);
+        f4assignLong(d4field(writer, "N"), 20 + autoUnlock);
+        ASSERT_EQ(d4flush(writer), 0);
+        EXPECT_EQ(d4lockInternal(other, 2, 1, kLockWrite), autoUnlock ? 0 : kLocked);
+        ASSERT_EQ(code4unlock(&cb_), 0);
+        EXPECT_EQ(d4lockInternal(other, 2, 1, kLockWrite), 0);
+        EXPECT_EQ(f4long(d4field(other, "N")), 20 + autoUnlock);
+        code4close(&cb_);
+    }
+}
+
 TEST_F(LockTest, ExclusiveOpenKeepsOthersOut) {
     cb_.accessMode = kAccessExclusive;
     DATA4* t = open();

@@ -339,5 +339,48 @@ TEST_F(TableApiTest, CreateRefusesBadDefinitionsAndExistingFiles) {
     EXPECT_EQ(d4fieldNumber(t, "B"), 1);
 }
 
+TEST_F(TableApiTest, RemoveDeletesTheDataAndMemoFiles) {
+    DATA4* t = create("gone", {"NOTE M"});
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(d4remove(t), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("gone.dbf")));
+    EXPECT_FALSE(std::filesystem::exists(path("gone.fpt")));
+    EXPECT_EQ(d4open(&cb_, path("gone").c_str()), nullptr);
+}
+
+TEST_F(TableApiTest, InfoListsAreTerminatedAndEditable) {
+    Field4info fields(cb_);
+    ASSERT_EQ(fields.add("name", 'c', 10), 0);
+    ASSERT_EQ(fields.add("WHEN", 'D'), 0);
+    ASSERT_EQ(fields.add("AMOUNT", 'N', 12, 4), 0);
+    EXPECT_EQ(fields.add("BAD NAME", 'C', 1), kErrFieldName);
+    EXPECT_EQ(fields.del("WHEN"), 0);
+    EXPECT_EQ(fields.del(5), kErrParameter);
+    ASSERT_EQ(fields.numFields(), 2);
+    EXPECT_STREQ(fields[0].name, "NAME");
+    EXPECT_EQ(fields[0].type, 'C');
+    EXPECT_EQ(fields[1].len, 12);
+    EXPECT_EQ(fields[1].dec, 4);
+    EXPECT_EQ(fields.fields()[2].name, nullptr);
+    fields.free();
+    EXPECT_EQ(fields.fields()[0].name, nullptr);
+
+    Tag4info tags(cb_);
+    ASSERT_EQ(tags.add("PTIDTIME", "POINTID+TIME"), 0);
+    ASSERT_EQ(tags.add("TIME", "TIME", ".NOT. DELETED()", 25, 10), 0);
+    EXPECT_EQ(tags.add("", "X"), kErrTagInfo);
+    const TAG4INFO* list = tags.tags();
+    EXPECT_STREQ(list[0].expression, "POINTID+TIME");
+    EXPECT_EQ(list[0].filter, nullptr);
+    EXPECT_STREQ(list[1].filter, ".NOT. DELETED()");
+    EXPECT_EQ(list[1].unique, 25);
+    EXPECT_EQ(list[1].descending, 10);
+    EXPECT_EQ(list[2].name, nullptr);
+    // Tags come with the index layer; until then a table with tags is refused, not half made.
+    DATA4* t = d4create(&cb_, path("tagged").c_str(), Field4info(cb_).fields(), list);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(cb_.errorCode, kErrUnsupported);
+}
+
 }  // namespace
 }  // namespace xbase::test
