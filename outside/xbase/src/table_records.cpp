@@ -129,6 +129,7 @@ int Table::top() {
     resetMemos();
     eof_ = false;
     recNo_ = 1;
+    raCount_ = 0;  // each pass in record order reads the file afresh
     return readRecord(1, true);
 }
 
@@ -205,8 +206,9 @@ int Table::writeCurrent() {
     if (implicitLock && !locks_->lockRecord(recNo_, LockKind::kWrite)) {
         return sink_.report(kErrLocking, dbfPath_.string(), "record " + std::to_string(recNo_));
     }
-    int rc = writeMemos();
-    if (rc == kSuccess && !observers_.empty()) {
+    // Observers first: one that refuses the record must find the memo file untouched.
+    int rc = kSuccess;
+    if (!observers_.empty()) {
         std::vector<char> old;  // stays empty for a record that had no keys yet
         if (!freshAppend_) {
             old.resize(record_.size());
@@ -216,6 +218,7 @@ int Table::writeCurrent() {
             if (rc == kSuccess) rc = observer->recordWriting(recNo_, old, record_);
         }
     }
+    if (rc == kSuccess) rc = writeMemos();
     if (rc == kSuccess) rc = putRecord(recNo_, record_);
     if (rc == kSuccess) freshAppend_ = false;
     if (implicitLock && options_.autoUnlock) locks_->unlockRecord(recNo_);
@@ -246,11 +249,13 @@ int Table::flushAppends() {
     pending_.push_back(static_cast<char>(kEndOfFile));
     bool written = file_->writeAt(recordOffset(pendingFirst_), std::as_bytes(std::span(pending_)));
     pending_.clear();
-    if (!written) {
+    int rc = kSuccess;
+    if (written) {
+        rc = writeHeader();
+    } else {
         count_ = pendingFirst_ - 1;
-        return sink_.report(kErrWriting, dbfPath_.string(), "appended records");
+        rc = sink_.report(kErrWriting, dbfPath_.string(), "appended records");
     }
-    int rc = writeHeader();
     if (!locks_->exclusive()) locks_->unlockHeader();
     return rc;
 }
