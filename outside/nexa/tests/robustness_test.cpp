@@ -42,13 +42,12 @@ std::vector<uint8_t> Frame(const ByteWriter& payload) {
     return frame.Data();
 }
 
-ByteWriter Hello(uint32_t magic = kMagic) {
+ByteWriter Hello(uint32_t magic = kMagic, uint16_t version = kProtocolVersion) {
     ByteWriter hello;
     hello.U16(static_cast<uint16_t>(Op::kHello));
     hello.U16(0);
     hello.U32(magic);
-    hello.U16(kProtocolVersion);
-    hello.U32(static_cast<uint32_t>(getpid()));
+    hello.U16(version);
     hello.Text("rawtest");
     return hello;
 }
@@ -99,6 +98,7 @@ TEST_F(RobustnessTest, MalformedRequestsCloseOnlyTheirConnection) {
         {"impossible length", false, {0xFF, 0xFF, 0xFF, 0x7F, 1, 2}},
         {"query before hello", false, Frame(request(Op::kGetValue, 0, {10, 0}))},
         {"wrong magic", false, Frame(Hello(0x12345678))},
+        {"other protocol version", false, Frame(Hello(kMagic, kProtocolVersion + 1))},
         {"truncated query", true, Frame(request(Op::kGetValue, 0, {10}))},
         {"trailing bytes", true, Frame(request(Op::kGetValue, 0, {10, 0, 0}))},
         {"unknown op", true, Frame(request(static_cast<Op>(999), 0, {}))},

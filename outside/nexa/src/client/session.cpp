@@ -72,7 +72,6 @@ int32_t Session::EnsureConnected() {
     Request hello(Op::kHello);
     hello.Body().U32(kMagic);
     hello.Body().U16(kProtocolVersion);
-    hello.Body().U32(static_cast<uint32_t>(getpid()));
     hello.Body().Text(ProgramName());
     std::vector<uint8_t> reply;
     if (!connection->Send(hello.Frame()) || !connection->Receive(reply)) return NEXA_ERR_NO_SERVER;

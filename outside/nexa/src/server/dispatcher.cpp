@@ -100,16 +100,15 @@ void Dispatcher::ClientGone(ClientContext& client) {
 int32_t Dispatcher::Hello(ClientContext& client, ByteReader& in, ByteWriter& out) {
     uint32_t magic = in.U32();
     uint16_t version = in.U16();
-    uint32_t pid = in.U32();
     std::string program = in.Text(kMaxNameLength);
     if (!in.Ok() || magic != kMagic || client.greeted) return kMalformed;
     if (version != kProtocolVersion) {
-        Log("pid %u speaks protocol version %u, not %u: refused", pid, version, kProtocolVersion);
+        Log("pid %u speaks protocol version %u, not %u: refused", client.pid, version,
+            kProtocolVersion);
         return kMalformed;
     }
     client.greeted = true;
-    client.pid = pid;
-    client.program = program;
+    client.program = Printable(program);
     out.U32(serverPid_);
     out.Text(state_.Objects().GetProject().file.string());
     out.Bytes(state_.Objects().Presence());
@@ -142,7 +141,7 @@ int32_t Dispatcher::AttachDriver(ClientContext& client, ByteReader& in) {
     }
     client.driver = name;
     Log("driver %s attached (pid %u, %u stations, server path '%s')", name.c_str(), client.pid,
-        count, serverPath.c_str());
+        count, Printable(serverPath).c_str());
     return 0;
 }
 
@@ -265,7 +264,8 @@ int32_t Dispatcher::FtransReceived(ClientContext& client, ByteReader& in) {
     if (header.ulLength != bytes - sizeof header) return kMalformed;
     Driver* driver = AttachedDriver(client);
     if (!driver) return NEXA_ERR_REFUSED;
-    driver->ftrans.name.assign(header.achName, strnlen(header.achName, sizeof header.achName));
+    driver->ftrans.name = Printable(
+        std::string_view(header.achName, strnlen(header.achName, sizeof header.achName)));
     driver->ftrans.length = header.ulLength;
     driver->ftrans.result = result;
     driver->ftrans.count++;
@@ -298,7 +298,7 @@ int32_t Dispatcher::AttachApp(ClientContext& client, ByteReader& in) {
                 std::filesystem::equivalent(path, served, ec);
     if (!same) {
         Log("application %s (pid %u) refused: it asks for project '%s', served is '%s'",
-            name.c_str(), client.pid, path.c_str(), served.c_str());
+            name.c_str(), client.pid, Printable(path).c_str(), served.c_str());
         return NEXA_ERR_REFUSED;
     }
     client.application = name;

@@ -23,4 +23,12 @@ void Log(const char* format, ...) {
     fprintf(stderr, "%s.%03u nexad: %s\n", stamp, static_cast<unsigned>(nowMs % 1000), line);
 }
 
+std::string Printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
+    }
+    return out;
+}
+
 }  // namespace nexa

@@ -1,7 +1,8 @@
 // The server protocol. Every message is a frame: a 32-bit length, then that many bytes.
 // A request is {16-bit op, 16-bit flags, body}; a reply is {32-bit result, body}. A request
 // flagged kPosted gets no reply (object updates, so a driver need not wait for each one). The
-// first request on a connection is kHello with the magic and the protocol version.
+// first request on a connection is kHello {magic, protocol version, program name}; its reply
+// carries the server's pid, the project file and the presence table of the object numbers.
 #pragma once
 
 #include <cstdint>
