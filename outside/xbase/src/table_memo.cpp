@@ -33,11 +33,12 @@ int Table::memo(size_t index, std::string*& text) {
 }
 
 int Table::setMemo(size_t index, std::string_view text) {
-    std::string* current = nullptr;
-    memo(index, current);  // learn the old block, so the new text may reuse it
+    // The old memo's block stays in the record until the write, which may reuse it.
     MemoSlot& slot = memos_[index];
-    slot.text.assign(text);
+    memosInUse_ = true;
+    slot.loaded = true;
     slot.changed = true;
+    slot.text.assign(text);
     changed_ = true;
     return kSuccess;
 }
