@@ -12,8 +12,8 @@
 
 // The elements live in one block of _pgran, the smallest size class that held them when the block
 // was taken; _pgran is null exactly while there is no block. Elements are moved bytewise between
-// blocks, hence trivially copyable. Addresses of elements stay valid until a growth takes a new
-// block. Not thread-safe.
+// blocks, hence trivially copyable. An element's address holds that element until an insertion
+// before it or a growth into a new block. Not thread-safe.
 template <typename T>
 class KrDynArray : public KrPoolAllocated {
     static_assert(std::is_trivially_copyable_v<T>, "KrDynArray moves its elements bytewise");
