@@ -33,7 +33,7 @@ TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
     ASSERT_TRUE(StartServer(project_));
     EXPECT_EQ(Nexa("set TEMP_FLOW 3.5").code, 1);  // no driver serves station 1 yet
     Child driver([](const auto& ready) {
-        const uint16_t stations[] = {1, 2, 127, 0};
+        const uint16_t stations[] = {0, 1, 2, 127, 0};
         CHILD_CHECK(DosvConnectDrv("BUSGATE", "", stations) == 0);
         ready();
         uint32_t kind = 0, w1 = 0, w2 = 0;
@@ -58,6 +58,9 @@ TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
         return 0;
     });
     ASSERT_TRUE(driver.WaitReady());
+    std::vector<op::DriverRow> drivers;
+    ASSERT_EQ(op::ListDrivers(drivers), 0);
+    EXPECT_EQ(drivers.at(0).stations, (std::vector<uint16_t>{0, 1, 2}));
     EXPECT_EQ(Nexa("set TEMP_FLOW 3.5").code, 0);
     EXPECT_EQ(Nexa("set 21 -7").code, 0);
     EXPECT_EQ(Nexa("set LEVEL 1.5").code, 2);  // a long object takes whole numbers

@@ -102,8 +102,8 @@ enum {
     NEXA_ERR_PROTOCOL = -9,     // the connection broke or the server spoke out of turn
 };
 
-// Driver attach. The station lists hold server station numbers; DosvConnectDrv's list ends with
-// 127 and 0, DosvConnectDrvEx's with 0 (no flags are defined: ulFlags must be 0). pszServerPath is
+// Driver attach. The station lists hold server station numbers (0 to 126); DosvConnectDrv's list
+// ends with 127 (then 0), DosvConnectDrvEx's with 0 (no flags are defined: ulFlags must be 0). pszServerPath is
 // kept for the record only: the server is the one that runs for this user (see the module's
 // README). DosvConnectDrv gives a negative number when no server runs. DosvDisconnectDrv detaches
 // the driver as a whole; queued messages are dropped with it.

@@ -15,12 +15,13 @@ namespace {
 
 constexpr size_t kMaxStationList = nexa::kMaxStationsPerDriver;
 
-// Reads a station list up to its end mark; false when no end mark comes within the bound.
-bool ReadStations(const uint16_t* pusStations, bool stopAt127, std::vector<uint16_t>& out) {
+// Reads a station list up to its end mark (127 or 0); false when no end mark comes within the
+// bound. Where 127 ends the list, station 0 is a station like any other.
+bool ReadStations(const uint16_t* pusStations, uint16_t endMark, std::vector<uint16_t>& out) {
     if (!pusStations) return true;
     for (size_t i = 0; i <= kMaxStationList; ++i) {
         uint16_t station = pusStations[i];
-        if (station == 0 || (stopAt127 && station == nexa::kAllStations)) return true;
+        if (station == endMark) return true;
         if (station >= nexa::kAllStations) return false;
         out.push_back(station);
     }
@@ -28,12 +29,12 @@ bool ReadStations(const uint16_t* pusStations, bool stopAt127, std::vector<uint1
 }
 
 int Attach(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations,
-           bool stopAt127) {
+           uint16_t endMark) {
     std::vector<uint16_t> stations;
     std::string name = pszDriver ? pszDriver : "";
     std::string path = pszServerPath ? pszServerPath : "";
     if (!nexa::IsValidName(name) || path.size() > nexa::kMaxPathLength ||
-        !ReadStations(pusStations, stopAt127, stations)) {
+        !ReadStations(pusStations, endMark, stations)) {
         return NEXA_ERR_ARGUMENT;
     }
     Request request(Op::kAttachDriver);
@@ -69,13 +70,13 @@ int WriteQueue(const char* pszDriver, nexa::QueueEnd end, uint32_t ulKind, uint3
 extern "C" {
 
 int DosvConnectDrv(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations) {
-    return Attach(pszDriver, pszServerPath, pusStations, true);
+    return Attach(pszDriver, pszServerPath, pusStations, nexa::kAllStations);
 }
 
 int DosvConnectDrvEx(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations,
                      uint32_t ulFlags) {
     if (ulFlags != 0) return NEXA_ERR_ARGUMENT;
-    return Attach(pszDriver, pszServerPath, pusStations, false);
+    return Attach(pszDriver, pszServerPath, pusStations, 0);
 }
 
 // The driver leaves as a whole, whichever of its stations the list names.
