@@ -1,5 +1,7 @@
 // A driver and an application in processes of their own against a real nexad.
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
@@ -68,6 +70,9 @@ TEST_F(DriverAppTest, DriverUpdatesAreSeenByAnApplication) {
         CHILD_CHECK(DoGetAttribute(&object, &recorded, &pair) == 0 && pair.ulData == 1);
         object.ulData = 20;
         CHILD_CHECK(DoGetAttribute(&object, &recorded, &pair) == 0 && pair.ulData == 0);
+        int types = 0;
+        for (uint32_t n = 1; n <= 65535; ++n) types += DoGetObjTyp(static_cast<OBJNUM>(n), &pair) == 0;
+        CHILD_CHECK(types == 6);
         CHILD_CHECK(DosvDisconnectApp() == 0);
         return 0;
     });
@@ -159,6 +164,38 @@ TEST_F(DriverAppTest, PostedUpdatesArriveWithoutFurtherCalls) {
     EXPECT_EQ(rows.at(0).value.atfPairs[0].ulData, 1234u);
     EXPECT_EQ(rows.at(0).timeOfDay, 5000u);
     driver.Kill();
+}
+
+TEST_F(DriverAppTest, UpdatesFromSeveralThreadsAreAllApplied) {
+    ASSERT_TRUE(StartServer(project_));
+    Child driver([](const auto&) {
+        const uint16_t stations[] = {1, 2, 127, 0};
+        CHILD_CHECK(DosvConnectDrv("BUSGATE", "", stations) == 0);
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        for (OBJNUM obj : {10, 11, 20, 21}) {
+            threads.emplace_back([obj, &failures] {
+                for (int i = 1; i <= 5000; ++i) {
+                    FVAL value = FloatRecord(static_cast<float>(i));
+                    if (DoDrvSetValue(obj, &value, {0, 0}) != 0) failures++;
+                    uint32_t count = 0;
+                    if (i % 500 == 0 && DrvQueryQueue(&count) != 0) failures++;
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        CHILD_CHECK(failures == 0);
+        return DosvDisconnectDrv(stations) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(driver.Finish(), 0);
+    std::vector<op::ObjectRow> rows;
+    ASSERT_EQ(op::ListObjects(1, 100, rows), 0);
+    for (const op::ObjectRow& row : rows) {
+        if (row.number == 10 || row.number == 11 || row.number == 20 || row.number == 21) {
+            EXPECT_EQ(row.updates, 5000u) << row.number;
+            EXPECT_EQ(row.value.atfPairs[1].ulData, 5000u) << row.number;
+        }
+    }
 }
 
 TEST_F(DriverAppTest, CursorsWalkTheDataSections) {

@@ -24,6 +24,8 @@ int QueryPair(Request& request, TFVAL* out) {
 }
 
 int ObjInfo(OBJNUM obj, uint8_t which, TFVAL* out) {
+    int32_t known = Session::Instance().CheckObject(obj);
+    if (known != 0) return known;
     Request request(Op::kGetObjInfo);
     request.Body().U16(obj);
     request.Body().U8(which);
@@ -32,6 +34,8 @@ int ObjInfo(OBJNUM obj, uint8_t which, TFVAL* out) {
 
 int GetText(OBJNUM obj, TextField field, TFTEXT* out) {
     if (!out) return NEXA_ERR_ARGUMENT;
+    int32_t known = Session::Instance().CheckObject(obj);
+    if (known != 0) return known;
     Request request(Op::kGetText);
     request.Body().U16(obj);
     request.Body().U8(static_cast<uint8_t>(field));
@@ -54,6 +58,8 @@ extern "C" {
 
 int DoGetValue(OBJNUM obj, FVAL* pfvValue) {
     if (!pfvValue) return NEXA_ERR_ARGUMENT;
+    int32_t known = Session::Instance().CheckObject(obj);
+    if (known != 0) return known;
     Request request(Op::kGetValue);
     request.Body().U16(obj);
     std::vector<uint8_t> body;
@@ -67,6 +73,8 @@ int DoGetValue(OBJNUM obj, FVAL* pfvValue) {
 }
 
 int DoGetStatus(OBJNUM obj, TFVAL* ptfStatus) {
+    int32_t known = Session::Instance().CheckObject(obj);
+    if (known != 0) return known;
     Request request(Op::kGetStatus);
     request.Body().U16(obj);
     return QueryPair(request, ptfStatus);

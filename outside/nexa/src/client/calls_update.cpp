@@ -19,7 +19,8 @@ int Begin(Request& request, OBJNUM obj, UpdateKind kind, bool hasTime, uint32_t 
           uint32_t ulTimeOfDay) {
     if (hasTime && ulTimeOfDay >= kMsPerDay) return NEXA_ERR_ARGUMENT;
     if (!Session::Instance().DriverAttached()) return NEXA_ERR_REFUSED;
-    if (!Session::Instance().ObjectKnown(obj)) return NEXA_ERR_NO_OBJECT;
+    int32_t known = Session::Instance().CheckObject(obj);
+    if (known != 0) return known;
     auto& body = request.Body();
     body.U16(obj);
     body.U8(static_cast<uint8_t>(kind));

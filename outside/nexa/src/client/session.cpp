@@ -194,10 +194,11 @@ void Session::SetDriverAttached(bool attached) {
     driverAttached_ = attached;
 }
 
-bool Session::ObjectKnown(uint32_t number) {
+int32_t Session::CheckObject(uint32_t number) {
     std::lock_guard lock(mutex_);
-    if (EnsureConnected() != 0) return false;
-    return IsPresent(presence_, number);
+    int32_t ready = EnsureConnected();
+    if (ready != 0) return ready;
+    return IsPresent(presence_, number) ? 0 : NEXA_ERR_NO_OBJECT;
 }
 
 int32_t Session::ConnectApp(const std::string& name, const std::string& projectPath) {

@@ -52,8 +52,10 @@ public:
     // The driver attach state as this process knows it.
     bool DriverAttached();
     void SetDriverAttached(bool attached);
-    // Refuses an object number the served project does not hold; needs a connection.
-    bool ObjectKnown(uint32_t number);
+    // 0 when the served project holds the object number, else NEXA_ERR_NO_OBJECT (or the reason
+    // there is no connection). Answered from the presence table, without a round trip, so that
+    // callers that walk every object number only ask the server about the ones that exist.
+    int32_t CheckObject(uint32_t number);
 
     int32_t ConnectApp(const std::string& name, const std::string& projectPath);
     int32_t DisconnectApp();
