@@ -57,9 +57,7 @@ unsigned f4len(const FIELD4* field) { return usable(field) ? descOf(field).lengt
 
 int f4decimals(const FIELD4* field) { return usable(field) ? descOf(field).decimals : 0; }
 
-char* f4ptr(const FIELD4* field) {
-    return usable(field) ? tableOf(field).record() + field->offset : nullptr;
-}
+char* f4ptr(const FIELD4* field) { return field != nullptr ? field->bytes : nullptr; }
 
 long f4long(const FIELD4* field) { return usable(field) ? fieldLong(field) : 0; }
 

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "field_codec.h"
+
 namespace xbase {
 namespace {
 
@@ -35,8 +37,12 @@ DATA4* Context::adopt(std::unique_ptr<Table> table) {
     data->code4 = &owner_;
     data->fileName = table->dbfPath().string();
     data->table = std::move(table);
-    for (size_t i = 0; i < data->table->fields().size(); ++i) {
-        data->fields.push_back(FIELD4{data.get(), i, data->table->fields()[i].offset});
+    Table& opened = *data->table;
+    bool vfp = isVfpVersion(opened.header().version);
+    for (size_t i = 0; i < opened.fields().size(); ++i) {
+        const FieldDesc& f = opened.fields()[i];
+        data->fields.push_back(FIELD4{data.get(), i, opened.record() + f.offset, f.length,
+                                      isBinaryField(f.type, f.length, vfp)});
     }
     tables_.push_back(std::move(data));
     return tables_.back().get();

@@ -14,7 +14,10 @@
 struct FIELD4 {
     DATA4* data;
     size_t index;
-    uint32_t offset;  // in the record, kept here because f4ptr runs once per field and record
+    // Kept here because the field functions run once per field and record.
+    char* bytes;      // in the table's record buffer
+    uint32_t length;
+    bool binary;      // a VFP binary field rather than text
 };
 
 struct DATA4 {

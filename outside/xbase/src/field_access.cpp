@@ -10,15 +10,9 @@
 namespace xbase {
 namespace {
 
-std::string_view rawBytes(const FIELD4* field) {
-    std::span<char> bytes = tableOf(field).fieldBytes(field->index);
-    return {bytes.data(), bytes.size()};
-}
+std::string_view rawBytes(const FIELD4* field) { return {field->bytes, field->length}; }
 
-bool vfpBinary(const FIELD4* field) {
-    const FieldDesc& desc = descOf(field);
-    return isBinaryField(desc.type, desc.length, isVfpVersion(tableOf(field).header().version));
-}
+bool vfpBinary(const FIELD4* field) { return field->binary; }
 
 int64_t readLe(std::string_view bytes) {
     uint64_t value = 0;
@@ -52,9 +46,9 @@ int reportOverflow(FIELD4* field) {
 }  // namespace
 
 double fieldDouble(const FIELD4* field) {
-    const FieldDesc& desc = descOf(field);
     std::string_view bytes = rawBytes(field);
     if (vfpBinary(field)) {
+        const FieldDesc& desc = descOf(field);
         if (desc.type == 'B' && desc.length == 8) {
             uint64_t bits = static_cast<uint64_t>(readLe(bytes));
             double value;

@@ -72,6 +72,7 @@ public:
     int bottom();
     int skip(long count);
 
+    // The record buffer; the pointer stays valid as long as the table is open.
     char* record() { return record_.data(); }
     std::span<char> fieldBytes(size_t index);
     void markChanged(bool changed) { changed_ = changed; }
@@ -130,6 +131,7 @@ private:
     void setEof();
     void resetMemos();
     void computeBlank();
+    void restoreBlank();  // in place, so record() never moves
     uint64_t recordOffset(uint32_t recNo) const;
 
     std::filesystem::path dbfPath_;

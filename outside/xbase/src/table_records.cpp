@@ -29,6 +29,8 @@ void Table::computeBlank() {
     }
 }
 
+void Table::restoreBlank() { std::copy(blank_.begin(), blank_.end(), record_.begin()); }
+
 std::span<char> Table::fieldBytes(size_t index) {
     const FieldDesc& f = header_.fields[index];
     return std::span<char>(record_.data() + f.offset, f.length);
@@ -88,7 +90,7 @@ int Table::readRecord(uint32_t recNo, bool sequential) {
     }
     raCount_ = 0;
     int rc = readStored(recNo, record_);
-    if (rc != kSuccess) record_ = blank_;
+    if (rc != kSuccess) restoreBlank();
     return rc;
 }
 
@@ -101,7 +103,7 @@ void Table::resetMemos() {
 void Table::setEof() {
     eof_ = true;
     recNo_ = count_ + 1;
-    record_ = blank_;
+    restoreBlank();
     resetMemos();
 }
 
@@ -173,7 +175,7 @@ int Table::skip(long count) {
 
 void Table::blank() {
     char mark = record_[0];
-    record_ = blank_;
+    restoreBlank();
     record_[0] = mark;
     resetMemos();
     changed_ = true;
@@ -286,7 +288,7 @@ int Table::appendBatched() {
 }
 
 void Table::enterAppended(uint32_t recNo) {
-    record_ = blank_;
+    restoreBlank();
     resetMemos();
     recNo_ = recNo;
     eof_ = false;
