@@ -25,8 +25,6 @@ public:
     // The whole run from the connection to the release of the controllers; the exit code.
     int Run();
 
-    const KrDynArray<CanStation>& GetStations() const { return m_rStations; }
-
 private:
     void BuildStations();
     void Connect();

@@ -20,6 +20,7 @@ public:
     // "An internal error occurred! Message:<message>\nFile <file> Line <n>".
     virtual void InternalError(const char* pszMessage, const char* pszFile, int nLine);
 
+protected:
     static KrString FatalText(int nError, const char* pszCall, const char* pszFile, int nLine);
     static KrString InternalText(const char* pszMessage, const char* pszFile, int nLine);
 };

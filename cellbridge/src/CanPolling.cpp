@@ -1,5 +1,6 @@
 // The polling cycle: shutdown check, keys, cell reads published as object values, the echo of
 // acknowledgements and the wait.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
