@@ -187,5 +187,10 @@ int f4memoSetLen(FIELD4* field, unsigned length) {
 }
 
 void f4memoChanged(FIELD4* field) {
-    if (usable(field) && isMemoField(descOf(field))) tableOf(field).memoChanged(field->index);
+    if (!usable(field)) return;
+    if (isMemoField(descOf(field))) {
+        tableOf(field).memoChanged(field->index);
+    } else {
+        d4changed(field->data, 1);  // the bytes were changed in the record itself
+    }
 }

@@ -1,6 +1,7 @@
 // Tables through the C API: fields of every type, positions, changes, deletion, memos, files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "xbase_fixture.h"
@@ -337,6 +338,24 @@ TEST_F(TableApiTest, CreateRefusesBadDefinitionsAndExistingFiles) {
     DATA4* t = create("exists", {"B C 1"});
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(d4fieldNumber(t, "B"), 1);
+}
+
+TEST_F(TableApiTest, MemoWrapperWritesAnyFieldInPlace) {
+    DATA4* t = create("t", {"NAME C 6", "NOTE M"});
+    const std::string bytes("x\0y=\n", 5);
+    for (const char* name : {"NAME", "NOTE"}) {
+        ASSERT_EQ(d4appendBlank(t), 0);
+        Field4memo field(*t, name);
+        field.setLen(static_cast<unsigned>(bytes.size()));  // refused for a character field
+        std::memcpy(field.ptr(), bytes.data(), std::min<size_t>(bytes.size(), field.len()));
+        field.changed();
+    }
+    ASSERT_EQ(d4close(t), 0);
+    t = d4open(&cb_, path("t").c_str());
+    ASSERT_EQ(d4top(t), 0);
+    EXPECT_EQ(fieldText(t, "NAME"), bytes + " ");
+    ASSERT_EQ(d4skip(t, 1), 0);
+    EXPECT_EQ(fieldText(t, "NOTE"), bytes);
 }
 
 TEST_F(TableApiTest, RemoveDeletesTheDataAndMemoFiles) {

@@ -132,6 +132,8 @@ char* f4memoPtr(FIELD4* field);
 const char* f4memoStr(FIELD4* field);
 int f4memoAssignN(FIELD4* field, const char* text, unsigned length);
 int f4memoSetLen(FIELD4* field, unsigned length);  // keeps the first bytes, pads with zeros
-void f4memoChanged(FIELD4* field);  // the memo buffer was changed through f4memoPtr
+// The contents were changed in place through f4memoPtr (memo text or, for other fields, the
+// record's bytes): marks them for writing.
+void f4memoChanged(FIELD4* field);
 
 #include "xbase/xbase_classes.h"
