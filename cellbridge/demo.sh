@@ -76,7 +76,8 @@ wait_for cycles_above $((seen + 1))
 stop "$cellbridge_pid"
 cellbridge_pid=""
 echo "== Cellbridge's last cycle and its end"
-grep -v "stationNdx" "$work/cellbridge.out" | awk '/Start PollCells/ { last = "" } { last = last $0 "\n" } END { printf "%s", last }'
+grep -v "stationNdx" "$work/cellbridge.out" |
+    awk '/Start PollCells/ { last = "" } { last = last $0 "\n" } END { printf "%s", last }'
 "$nexa" shutdown
 timeout 10 tail --pid="$nexad_pid" -f /dev/null || true
 stop "$nexad_pid"

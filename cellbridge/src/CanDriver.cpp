@@ -59,8 +59,8 @@ void CanDriver::Connect() {
         ausStations.Add(static_cast<uint16_t>(m_rStations.GetAt(l).GetStationNo()));
     }
     ausStations.Add(0);
-    const int nError = DosvConnectDrvEx("Cellbridge", m_pSettings->GetDoPath(),
-                                        &ausStations.GetAt(0), 0);
+    const int nError =
+        DosvConnectDrvEx("Cellbridge", m_pSettings->GetDoPath(), &ausStations.GetAt(0), 0);
     if (nError != 0) {
         m_pErrorHandler->FatalError(
             nError,
@@ -86,8 +86,8 @@ void CanDriver::StartControllers() {
         int32_t anSerienNr[QUAD_SERIAL_WORDS] = {};
         int nError = m_pDll->Init(ulPccNo);
         if (nError != 0) {
-            m_pErrorHandler->FatalError(nError, "m_pDll->Init(m_rStations[l].GetPccNo())",
-                                        CAN_FILE, __LINE__);
+            m_pErrorHandler->FatalError(nError, "m_pDll->Init(m_rStations[l].GetPccNo())", CAN_FILE,
+                                        __LINE__);
         }
         nError = m_pDll->GetConfig(anConfig, anSerienNr, ulPccNo);
         if (nError != 0) {
@@ -98,8 +98,7 @@ void CanDriver::StartControllers() {
         nError = m_pDll->SetConfigPassive(anConfig, anSerienNr, ulPccNo);
         if (nError != 0) {
             m_pErrorHandler->FatalError(
-                nError,
-                "m_pDll->SetConfigPassive(anConfig, anSerienNr, m_rStations[l].GetPccNo())",
+                nError, "m_pDll->SetConfigPassive(anConfig, anSerienNr, m_rStations[l].GetPccNo())",
                 CAN_FILE, __LINE__);
         }
     }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kFirstCanType = 20;
 constexpr uint32_t kLastCanType = 30;
+constexpr uint16_t kObjectPage = 256;  // objects the server lists at a time
 
 // The whole text as a number from nLow to nHigh.
 std::optional<int> NumberIn(const char* pchFirst, const char* pchLast, int nLow, int nHigh) {
@@ -22,8 +23,6 @@ std::optional<int> NumberIn(const char* pchFirst, const char* pchLast, int nLow,
     if (nValue < nLow || nValue > nHigh) return std::nullopt;
     return nValue;
 }
-
-constexpr uint16_t kObjectPage = 256;
 
 bool IsCanCellObject(uint16_t usObjNo) {
     TFVAL tfType{};

@@ -34,7 +34,9 @@ public:
     // nCellNo 1..180.
     const CellTable& GetCell(int nCellNo) const { return m_aCellTable[nCellNo - 1]; }
     void SetValueObj(int nCellNo, uint16_t usObjNo);
-    void SetFlagObj(int nCellNo, uint16_t usObjNo) { m_aCellTable[nCellNo - 1].usFlagObjNo = usObjNo; }
+    void SetFlagObj(int nCellNo, uint16_t usObjNo) {
+        m_aCellTable[nCellNo - 1].usFlagObjNo = usObjNo;
+    }
 
     // Takes the values of cells 1..cCells as read.
     void SetValues(const int32_t* plValues, int cCells);

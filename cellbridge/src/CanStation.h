@@ -10,10 +10,10 @@ public:
     // Trivial, like CanStack's.
     CanStation() = default;
     CanStation(int nStationNo, uint32_t ulPccNo)
-        : m_nStationNo(nStationNo),
-          m_ulPccNo(ulPccNo),
-          m_aStacks{CanStack(1), CanStack(2), CanStack(3), CanStack(4),
-                    CanStack(5), CanStack(6), CanStack(7), CanStack(8)} {}
+        : m_nStationNo(nStationNo), m_ulPccNo(ulPccNo), m_aStacks{CanStack(1), CanStack(2),
+                                                                  CanStack(3), CanStack(4),
+                                                                  CanStack(5), CanStack(6),
+                                                                  CanStack(7), CanStack(8)} {}
 
     int GetStationNo() const { return m_nStationNo; }
     uint32_t GetPccNo() const { return m_ulPccNo; }

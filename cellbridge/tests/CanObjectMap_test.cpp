@@ -1,7 +1,8 @@
 // Cell addresses, the object map of the stations and what a stack publishes.
+#include "CanObjectMap.h"
+
 #include <string>
 
-#include "CanObjectMap.h"
 #include "RecordingErrorHandler.h"
 
 namespace {
@@ -15,8 +16,8 @@ TEST(CanAddress, AcceptsOnlyStackDotCellInRange) {
         int nCellNo;
     };
     const Case cases[] = {
-        {"2.17", true, false, 2, 17}, {"F2.17", true, true, 2, 17},
-        {"1.1", true, false, 1, 1},   {"8.180", true, false, 8, 180},
+        {"2.17", true, false, 2, 17},  {"F2.17", true, true, 2, 17},
+        {"1.1", true, false, 1, 1},    {"8.180", true, false, 8, 180},
         {"0.1", false, false, 0, 0},   {"9.1", false, false, 0, 0},
         {"1.0", false, false, 0, 0},   {"1.181", false, false, 0, 0},
         {"F", false, false, 0, 0},     {"", false, false, 0, 0},
@@ -68,10 +69,9 @@ TEST_F(CanObjectMapTest, MissingAndInvalidAddressesAreReportedPerStation) {
     AssignCanObject(stations_, 40, 5, nullptr, handler_);
     AssignCanObject(stations_, 41, 3, "9.1", handler_);
     AssignCanObject(stations_, 42, 7, "bad", handler_);  // no station of that number
-    EXPECT_EQ(handler_.messages,
-              (std::vector<std::string>{"Missing CAN-adr. for object 40",
-                                        "Invalid CAN-adr. for object 41",
-                                        "Invalid CAN-adr. for object 41"}));
+    EXPECT_EQ(handler_.messages, (std::vector<std::string>{"Missing CAN-adr. for object 40",
+                                                           "Invalid CAN-adr. for object 41",
+                                                           "Invalid CAN-adr. for object 41"}));
 }
 
 TEST_F(CanObjectMapTest, AStackPublishesOnlyChangesAndAFailedReadOnce) {

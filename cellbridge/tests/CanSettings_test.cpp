@@ -1,11 +1,12 @@
 // Reading the driver's section of Tessera2000.ini.
+#include "CanSettings.h"
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "CanSettings.h"
 #include "RecordingErrorHandler.h"
 
 namespace {
@@ -30,9 +31,10 @@ protected:
 };
 
 TEST_F(CanSettingsTest, ReadsTheStationPairsUpToTheFirstGap) {
-    WriteIni("ScanCycle=200\nCallDelay=10\nDoPath=/plant/project\n"
-             "StationNo1=3\nPccNo1=1\nStationNo2=3\nPccNo2=0\nStationNo4=7\nPccNo4=2\n"
-             "ErrObj_Sttn3_Stack2=BAT_STACK2_ERR\n");
+    WriteIni(
+        "ScanCycle=200\nCallDelay=10\nDoPath=/plant/project\n"
+        "StationNo1=3\nPccNo1=1\nStationNo2=3\nPccNo2=0\nStationNo4=7\nPccNo4=2\n"
+        "ErrObj_Sttn3_Stack2=BAT_STACK2_ERR\n");
     CanSettings settings(handler_, ini_.c_str());
     settings.ReadSettings();
     EXPECT_TRUE(handler_.messages.empty());
@@ -81,8 +83,9 @@ TEST_F(CanSettingsTest, TakesThirtyStationsAndWarnsAboutMore) {
     WriteIni(body);
     CanSettings settings(handler_, ini_.c_str());
     settings.ReadSettings();
-    EXPECT_EQ(handler_.messages, std::vector<std::string>{
-        "Warning: Number of stations exceeds 32, skipping futher stations"});
+    EXPECT_EQ(handler_.messages,
+              std::vector<std::string>{
+                  "Warning: Number of stations exceeds 32, skipping futher stations"});
     const KrAnything stations = settings.GetStationNos();
     ASSERT_EQ(stations.GetCount(), 30);
     EXPECT_EQ(stations.GetLong(29), 30);

@@ -76,14 +76,18 @@ protected:
 
     void StartServer(const std::string& project = kProject) {
         std::ofstream(dir_ / "plant.do") << project;
-        server_ = std::make_unique<TestProcess>(NEXAD_EXE, std::vector<std::string>{
-            (dir_ / "plant.do").string()}, dir_ / "nexad.out", dir_ / "nexad.err");
+        server_ = std::make_unique<TestProcess>(
+            NEXAD_EXE, std::vector<std::string>{(dir_ / "plant.do").string()}, dir_ / "nexad.out",
+            dir_ / "nexad.err");
         ASSERT_TRUE(server_->Started());
-        ASSERT_TRUE(WaitUntil([] {
-            nexa::op::Disconnect();
-            std::vector<nexa::op::ObjectRow> rows;
-            return nexa::op::ListObjects(1, 1, rows) == 0;
-        }, kWaitMs)) << ReadWholeFile(dir_ / "nexad.err");
+        ASSERT_TRUE(WaitUntil(
+            [] {
+                nexa::op::Disconnect();
+                std::vector<nexa::op::ObjectRow> rows;
+                return nexa::op::ListObjects(1, 1, rows) == 0;
+            },
+            kWaitMs))
+            << ReadWholeFile(dir_ / "nexad.err");
     }
 
     void StartCellbridge(const std::string& settings = kSettings) {
@@ -118,8 +122,9 @@ protected:
                 return static_cast<int32_t>(value.atfPairs[i].ulData);
             }
         }
-        return value.ulCount > 0 ? static_cast<int32_t>(std::bit_cast<float>(value.atfPairs[0].ulData))
-                                 : 0;
+        return value.ulCount > 0
+                   ? static_cast<int32_t>(std::bit_cast<float>(value.atfPairs[0].ulData))
+                   : 0;
     }
 
     bool ValueBecomes(uint16_t usObjNo, int32_t lValue) const {
@@ -130,19 +135,18 @@ protected:
     void WaitReads(uint32_t cReads) const {
         const auto path = quad::ControllerStatePath(dir_ / "quad", 1);
         const uint32_t ulFrom = quad::LoadControllerState(path)->reads;
-        EXPECT_TRUE(WaitUntil([&] { return quad::LoadControllerState(path)->reads >= ulFrom + cReads; },
-                              kWaitMs));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return quad::LoadControllerState(path)->reads >= ulFrom + cReads; }, kWaitMs));
     }
 
     quad::ControllerState Controller() const {
         return quad::LoadControllerState(quad::ControllerStatePath(dir_ / "quad", 1)).value();
     }
 
-    void Quadsim(const std::vector<std::string>& args) const {
-        std::vector<std::string> all = {"", "1"};
-        all[0] = args[0];
-        all.insert(all.end(), args.begin() + 1, args.end());
-        EXPECT_EQ(RunProgram(QUADSIM_EXE, all, dir_).nExitCode, 0) << args[0];
+    // quadsim <command> 1 <arguments>: controller 1 is the one the settings name.
+    void Quadsim(const std::string& command, std::vector<std::string> args) const {
+        args.insert(args.begin(), {command, "1"});
+        EXPECT_EQ(RunProgram(QUADSIM_EXE, args, dir_).nExitCode, 0) << command;
     }
 
     std::filesystem::path dir_;
@@ -151,8 +155,8 @@ protected:
 };
 
 TEST_F(CellbridgeProgram, PublishesChangedCellsEchoesAcknowledgementsAndEndsOnShutdown) {
-    Quadsim({"set", "1.1=12", "1.2=-1", "1.3=7", "2.17=217"});
-    Quadsim({"flags", "2.17=0x5", "3.1=0x9"});
+    Quadsim("set", {"1.1=12", "1.2=-1", "1.3=7", "2.17=217"});
+    Quadsim("flags", {"2.17=0x5", "3.1=0x9"});
     StartServer();
     StartCellbridge();
 
@@ -169,18 +173,18 @@ TEST_F(CellbridgeProgram, PublishesChangedCellsEchoesAcknowledgementsAndEndsOnSh
     EXPECT_EQ(Controller().inits, 1u);
     EXPECT_TRUE(Controller().passive);
 
-    Quadsim({"set", "1.1=13"});
+    Quadsim("set", {"1.1=13"});
     ASSERT_TRUE(ValueBecomes(300, 13));
     EXPECT_EQ(Object(300).updates, 2u);
 
     // A failing stack: 32768 for its cells once, its error number in the error object.
-    Quadsim({"fail", "2", "117"});
+    Quadsim("fail", {"2", "117"});
     ASSERT_TRUE(ValueBecomes(310, 32768));
     ASSERT_TRUE(ValueBecomes(320, 117));
     const uint32_t cUpdates = Object(310).updates;
     WaitReads(6);
     EXPECT_EQ(Object(310).updates, cUpdates);
-    Quadsim({"recover", "2"});
+    Quadsim("recover", {"2"});
     ASSERT_TRUE(ValueBecomes(310, 217));
     EXPECT_EQ(Value(320), 117);  // the error object keeps the last error
 

@@ -51,7 +51,8 @@ TestProcess::TestProcess(const std::filesystem::path& program, const std::vector
     for (std::string& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, pointers.data(), environ) == 0) {
+    if (::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, pointers.data(), environ) ==
+        0) {
         pid_ = pid;
     }
     if (bInputPipe) {
@@ -101,8 +102,8 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-ProgramResult RunProgram(const std::filesystem::path& program,
-                         const std::vector<std::string>& args, const std::filesystem::path& dir) {
+ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir) {
     ProgramResult result;
     const std::filesystem::path out = dir / "program.out";
     TestProcess process(program, args, out, dir / "program.err");

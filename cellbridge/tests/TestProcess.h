@@ -45,5 +45,5 @@ struct ProgramResult {
     int nExitCode = -1;
     std::string strOut;
 };
-ProgramResult RunProgram(const std::filesystem::path& program,
-                         const std::vector<std::string>& args, const std::filesystem::path& dir);
+ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir);

@@ -31,7 +31,8 @@ using Change = std::function<void(quad::ControllerState&)>;
 void ShowCells(const quad::ControllerState& state) {
     for (int nStack = 1; nStack <= QUAD_STACKS; ++nStack) {
         const quad::Stack& stack = state.StackNo(nStack);
-        if (stack.error != QUAD_OK) std::printf("stack %d: fails with error %d\n", nStack, stack.error);
+        if (stack.error != QUAD_OK)
+            std::printf("stack %d: fails with error %d\n", nStack, stack.error);
         for (int nCell = 1; nCell <= QUAD_CELLS; ++nCell) {
             const quad::Cell& cell = stack.cells[static_cast<size_t>(nCell - 1)];
             if (cell.value == 0 && cell.flags == 0) continue;
@@ -44,7 +45,8 @@ void ShowCells(const quad::ControllerState& state) {
 int Show(const std::filesystem::path& path, uint32_t ulPccNo) {
     const std::optional<quad::ControllerState> state = quad::LoadControllerState(path);
     if (!state) {
-        std::fprintf(stderr, "quadsim: no valid state of controller %u in %s (run: quadsim init %u)\n",
+        std::fprintf(stderr,
+                     "quadsim: no valid state of controller %u in %s (run: quadsim init %u)\n",
                      ulPccNo, path.c_str(), ulPccNo);
         return kExitFailure;
     }
@@ -89,12 +91,13 @@ std::optional<Change> CellChanges(const std::vector<std::string_view>& items,
     for (std::string_view item : items) {
         const size_t equals = item.find('=');
         const auto address = quad::ParseCellAddress(item.substr(0, equals));
-        const std::optional<int32_t> number = equals == std::string_view::npos
-                                                  ? std::nullopt
-                                                  : ParseNumber(item.substr(equals + 1));
+        const std::optional<int32_t> number =
+            equals == std::string_view::npos ? std::nullopt : ParseNumber(item.substr(equals + 1));
         if (!address || !number) {
-            std::fprintf(stderr, "quadsim: %.*s is no <stack>.<cell>=<number> (stack 1..8, "
-                                 "cell 1..180)\n", static_cast<int>(item.size()), item.data());
+            std::fprintf(stderr,
+                         "quadsim: %.*s is no <stack>.<cell>=<number> (stack 1..8, "
+                         "cell 1..180)\n",
+                         static_cast<int>(item.size()), item.data());
             return std::nullopt;
         }
         changes.emplace_back(*address, *number);
@@ -136,13 +139,15 @@ int Run(std::string_view command, uint32_t ulPccNo, const std::vector<std::strin
     const std::optional<int> stack = rest.empty() ? std::nullopt : StackArgument(rest[0]);
     if (!stack) return Usage();
     if (command == "recover" && rest.size() == 1) {
-        return Apply(path, ulPccNo, [&](quad::ControllerState& s) { s.StackNo(*stack).error = QUAD_OK; });
+        return Apply(path, ulPccNo,
+                     [&](quad::ControllerState& s) { s.StackNo(*stack).error = QUAD_OK; });
     }
     if (command == "fail" && rest.size() <= 2) {
         const std::optional<int32_t> error =
             rest.size() == 2 ? quad::ParseLong(rest[1]) : kDefaultStackError;
         if (!error || *error < QUAD_FIRST_STACK_ERROR) return Usage();
-        return Apply(path, ulPccNo, [&](quad::ControllerState& s) { s.StackNo(*stack).error = *error; });
+        return Apply(path, ulPccNo,
+                     [&](quad::ControllerState& s) { s.StackNo(*stack).error = *error; });
     }
     return Usage();
 }

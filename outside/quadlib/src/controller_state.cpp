@@ -165,8 +165,8 @@ std::string FormatControllerState(const ControllerState& state) {
     for (int nStack = 1; nStack <= QUAD_STACKS; ++nStack) {
         const Stack& stack = state.StackNo(nStack);
         if (stack.error != QUAD_OK) {
-            text += "stack " + std::to_string(nStack) + " error " + std::to_string(stack.error) +
-                    "\n";
+            text +=
+                "stack " + std::to_string(nStack) + " error " + std::to_string(stack.error) + "\n";
         }
         for (int nCell = 1; nCell <= QUAD_CELLS; ++nCell) {
             const Cell& cell = stack.cells[static_cast<size_t>(nCell - 1)];

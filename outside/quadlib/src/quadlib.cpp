@@ -42,7 +42,8 @@ std::filesystem::path StatePath(uint32_t ulPccNo) {
 
 // Applies change to the controller's state under its lock. change returns the call's result;
 // the state is written back only when it gives QUAD_OK or bKeepOnError is set.
-int Change(uint32_t ulPccNo, bool bKeepOnError, const std::function<int(ControllerState&)>& change) {
+int Change(uint32_t ulPccNo, bool bKeepOnError,
+           const std::function<int(ControllerState&)>& change) {
     const std::filesystem::path path = StatePath(ulPccNo);
     if (path.empty() || !LoadControllerState(path)) return QUAD_ERR_NO_CONTROLLER;
     int nResult = QUAD_OK;

@@ -35,16 +35,16 @@ TEST(ControllerStateText, KeepsEverythingThroughTextAndLeavesQuietCellsOut) {
 TEST(ControllerStateText, RefusesMalformedStates) {
     const std::string good = quad::FormatControllerState(quad::NewControllerState(1));
     const std::vector<std::string> bad = {
-        "",                                   // nothing at all
-        good + "inits 4\n",                   // a single item twice
-        good.substr(good.find('\n') + 1),     // config missing
-        good + "cell 9.1 1 0\n",              // stack out of range
-        good + "cell 1.181 1 0\n",            // cell out of range
+        "",                                // nothing at all
+        good + "inits 4\n",                // a single item twice
+        good.substr(good.find('\n') + 1),  // config missing
+        good + "cell 9.1 1 0\n",           // stack out of range
+        good + "cell 1.181 1 0\n",         // cell out of range
         good + "cell 1.0 1 0\n",
-        good + "cell 1.2 1\n",                // flags missing
+        good + "cell 1.2 1\n",  // flags missing
         good + "cell 1.2 x 0\n",
-        good + "cell 1.2 4294967296 0\n",     // beyond 32 bits
-        good + "stack 2 error 99\n",          // below the stack error numbers
+        good + "cell 1.2 4294967296 0\n",  // beyond 32 bits
+        good + "stack 2 error 99\n",       // below the stack error numbers
         good + "stack 2 error 101\nstack 2 error 102\n",
         good + "tilt 1\n",
     };
@@ -71,9 +71,9 @@ TEST_F(ControllerStateFile, ChangesFromSeveralProcessesAreNeverLost) {
             bool ok = true;
             for (int i = 0; i < kChanges; ++i) {
                 ok = ok && quad::UpdateControllerState(path, [](ControllerState& state) {
-                    ++state.reads;
-                    return true;
-                });
+                         ++state.reads;
+                         return true;
+                     });
             }
             std::_Exit(ok ? 0 : 1);
         }

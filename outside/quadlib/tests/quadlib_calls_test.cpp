@@ -92,9 +92,9 @@ TEST_F(QuadlibCalls, RefusesWhatNoControllerWouldAccept) {
         int iCells;
         int nExpected;
     };
-    for (const Case& c : {Case{0, 1, QUAD_ERR_ARGUMENT}, Case{9, 1, QUAD_ERR_ARGUMENT},
-                          Case{1, 0, QUAD_ERR_ARGUMENT}, Case{1, 181, QUAD_ERR_ARGUMENT},
-                          Case{8, 180, QUAD_OK}}) {
+    for (const Case& c :
+         {Case{0, 1, QUAD_ERR_ARGUMENT}, Case{9, 1, QUAD_ERR_ARGUMENT},
+          Case{1, 0, QUAD_ERR_ARGUMENT}, Case{1, 181, QUAD_ERR_ARGUMENT}, Case{8, 180, QUAD_OK}}) {
         EXPECT_EQ(GetCellValues(c.iStack, c.iCells, cells_.data(), flags_.data(), 1), c.nExpected)
             << c.iStack << " " << c.iCells;
     }

@@ -51,7 +51,9 @@ struct ControllerState {
     // Stack and cell numbers count from 1; the caller has checked them.
     Stack& StackNo(int nStack) { return stacks[static_cast<size_t>(nStack - 1)]; }
     const Stack& StackNo(int nStack) const { return stacks[static_cast<size_t>(nStack - 1)]; }
-    Cell& CellNo(int nStack, int nCell) { return StackNo(nStack).cells[static_cast<size_t>(nCell - 1)]; }
+    Cell& CellNo(int nStack, int nCell) {
+        return StackNo(nStack).cells[static_cast<size_t>(nCell - 1)];
+    }
 };
 
 // A fresh controller: every stack fitted and answering, all cells 0, serial numbers

@@ -13,10 +13,10 @@
 extern "C" {
 
 enum {
-    QUAD_STACKS = 8,            // stack numbers and indexes 1..8
-    QUAD_CELLS = 180,           // cell numbers 1..180
-    QUAD_CONFIG_WORDS = 8,      // words GetConfig fills in the configuration array
-    QUAD_SERIAL_WORDS = 8,      // words GetConfig fills in the serial-number array
+    QUAD_STACKS = 8,        // stack numbers and indexes 1..8
+    QUAD_CELLS = 180,       // cell numbers 1..180
+    QUAD_CONFIG_WORDS = 8,  // words GetConfig fills in the configuration array
+    QUAD_SERIAL_WORDS = 8,  // words GetConfig fills in the serial-number array
 };
 
 enum {
