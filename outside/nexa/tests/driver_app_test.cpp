@@ -39,6 +39,8 @@ TEST_F(DriverAppTest, DriverUpdatesAreSeenByAnApplication) {
         CHILD_CHECK(DosvDrvSetSttnSts(127, 1) == 0);
         CHILD_CHECK(DosvDrvSetSttnSts(2, 4) == NEXA_ERR_ARGUMENT);
         CHILD_CHECK(NexaProcessWatchdog("Can2Ts") == 0);
+        const uint8_t time[12] = {26, 12, 14, 7, 30, 5, 26, 12, 14, 7, 30, 5};
+        CHILD_CHECK(DoDrvSetTime(time) == 0);
         uint32_t day = 0, ms = 0;
         CHILD_CHECK(DoDrvGetTimeEx(&day, &ms) == 0 && day > 2460000 && ms < 86400000);
         return DosvDisconnectDrv(stations) == 0 ? 0 : 1;
@@ -85,6 +87,9 @@ TEST_F(DriverAppTest, DriverUpdatesAreSeenByAnApplication) {
     ASSERT_EQ(op::ListStations(stations), 0);
     ASSERT_EQ(stations.size(), 2u);
     EXPECT_EQ(stations[1].state, 3);
+    std::array<uint8_t, 12> time{};
+    ASSERT_EQ(op::StationTime(time), 0);
+    EXPECT_EQ(time[4], 30);
     std::vector<op::WatchdogRow> watchdogs;
     ASSERT_EQ(op::ListWatchdogs(watchdogs), 0);
     EXPECT_EQ(watchdogs.at(0).program, "Can2Ts");

@@ -2,6 +2,7 @@
 // their lists, listings of objects, drivers, stations and watchdogs, and the shutdown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -77,6 +78,9 @@ struct StationRow {
     std::string owner;
 };
 int ListStations(std::vector<StationRow>& rows);
+
+// The last station time a driver sent (DoDrvSetTime); NEXA_ERR_EMPTY before the first one.
+int StationTime(std::array<uint8_t, 12>& time);
 
 struct WatchdogRow {
     std::string program;

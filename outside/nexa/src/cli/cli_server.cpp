@@ -119,6 +119,11 @@ int Stations(const Args& args) {
     std::vector<op::StationRow> rows;
     int result = op::ListStations(rows);
     if (result != 0) return CallFailed("cannot list the stations", result);
+    std::array<uint8_t, 12> time{};
+    if (op::StationTime(time) == 0) {
+        std::printf("last station time: %02u-%02u-%02u %02u:%02u:%02u (year mod 100)\n", time[0],
+                    time[1], time[2], time[3], time[4], time[5]);
+    }
     std::printf("%7s %5s  %-16s %s\n", "station", "state", "driver", "description");
     for (const op::StationRow& row : rows) {
         std::printf("%7u %5u  %-16s %s\n", row.number, row.state,

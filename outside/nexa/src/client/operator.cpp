@@ -132,6 +132,16 @@ int ListStations(std::vector<StationRow>& rows) {
     });
 }
 
+int StationTime(std::array<uint8_t, 12>& time) {
+    Request request(Op::kGetStationTime);
+    std::vector<uint8_t> body;
+    int result = Session::Instance().Call(request, &body);
+    if (result != 0) return result;
+    if (body.size() != time.size()) return NEXA_ERR_PROTOCOL;
+    std::copy(body.begin(), body.end(), time.begin());
+    return 0;
+}
+
 int ListWatchdogs(std::vector<WatchdogRow>& rows) {
     return FetchRows(Op::kListWatchdogs, rows, [](ByteReader& in, WatchdogRow& row) {
         row.program = in.Text(kMaxNameLength);

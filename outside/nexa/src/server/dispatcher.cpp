@@ -69,6 +69,14 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
         case Op::kListWatchdogs: result = ListWatchdogs(body); break;
         case Op::kListSeen: result = ListSeen(body); break;
         case Op::kShowObject: result = ShowObject(in, body); break;
+        case Op::kGetStationTime:
+            if (!state_.StationTime()) {
+                result = NEXA_ERR_EMPTY;
+                break;
+            }
+            body.Bytes(*state_.StationTime());
+            result = 0;
+            break;
         case Op::kShutdown:
             Log("shutdown requested by pid %u (%s)", client.pid, client.program.c_str());
             result = 0;

@@ -61,6 +61,7 @@ enum class Op : uint16_t {
     kListSeen,
     kShutdown,
     kShowObject,
+    kGetStationTime,
 };
 
 // What kGetText returns.
