@@ -24,7 +24,7 @@ struct FIELD4;
 struct CODE4 {
     int errorCode = 0;   // last error reported (0 = none); cleared only by error4set
     int readOnly = 0;    // open files read-only; every change is refused
-    int autoOpen = 1;    // d4open also opens the table's production index
+    int autoOpen = 1;    // d4open also opens the production index (honoured by the index layer)
     int errOpen = 0;     // d4open reports a missing file as an error (silent when 0)
     int accessMode = xbase::kAccessShared;
     int safety = 1;      // d4create refuses to replace an existing file
@@ -37,7 +37,7 @@ struct FIELD4INFO {
     short type;  // 'C', 'N', 'F', 'D', 'L', 'M'
     unsigned short len;
     unsigned short dec;
-    unsigned short nulls;
+    unsigned short nulls;  // ignored: the FoxPro 2.x tables written here have no null flags
 };
 
 // Describes one index tag; an array of them ends with an entry whose name is null.
