@@ -150,5 +150,36 @@ TEST_F(OracleTest, ReferenceSamplesReadAsDocumented) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
+TEST_F(OracleTest, ChangesToTablesOfOtherWritersStayReadable) {
+    for (const char* name : {"py_people_vfp", "hb_people_built"}) {
+        for (const char* ext : {".dbf", ".fpt"}) {
+            std::filesystem::copy_file(dataDir() + "/" + name + ext, path(name) + ext);
+        }
+        DATA4* t = d4open(&cb_, path(name).c_str());
+        ASSERT_NE(t, nullptr) << name;
+        ASSERT_EQ(d4top(t), 0);
+        std::string memo(100, 'm');
+        f4memoAssignN(d4field(t, "NOTE"), memo.data(), 100);
+        f4assignDouble(d4field(t, "AMOUNT"), 99.999);
+        ASSERT_EQ(d4goLow2(t, 3, 1, 0), 0);
+        d4delete(t);
+        ASSERT_EQ(d4appendBlank(t), 0);
+        f4assign(d4field(t, "NAME"), "added");
+        f4memoAssignN(d4field(t, "NOTE"), "new\r\n", 5);
+        ASSERT_EQ(d4close(t), 0);
+
+        std::string dump = runOracle("dbfread_dump.py", path(name) + ".dbf");
+        EXPECT_NE(dump.find("live NAME='alpha' AMOUNT=100.0 QTY=3 WHEN=2024-01-31 OK=True NOTE='" +
+                            memo + "'\n"),
+                  std::string::npos)
+            << name << "\n" << dump;
+        EXPECT_NE(dump.find("live NAME='added' AMOUNT=None QTY=None WHEN=None OK=None "
+                            "NOTE='new\\r\\n'\n"),
+                  std::string::npos)
+            << name << "\n" << dump;
+        EXPECT_NE(dump.find("deleted NAME='gamma'"), std::string::npos) << name << "\n" << dump;
+    }
+}
+
 }  // namespace
 }  // namespace xbase::test
