@@ -129,6 +129,8 @@ private:
     // Makes the blank record just appended as recNo the current one.
     void enterAppended(uint32_t recNo);
     void setEof();
+    // Before top or bottom: writes the current record and counts afresh; kEof when empty.
+    int leaveForEnd();
     void resetMemos();
     void computeBlank();
     void restoreBlank();  // in place, so record() never moves

@@ -121,13 +121,16 @@ int Table::go(uint32_t recNo) {
     return readRecord(recNo, false);
 }
 
-int Table::top() {
+int Table::leaveForEnd() {
     if (int rc = writeCurrent(); rc < 0) return rc;
     if (int rc = refreshCount(); rc < 0) return rc;
-    if (count_ == 0) {
-        setEof();
-        return kEof;
-    }
+    if (count_ != 0) return kSuccess;
+    setEof();
+    return kEof;
+}
+
+int Table::top() {
+    if (int rc = leaveForEnd(); rc != kSuccess) return rc;
     resetMemos();
     eof_ = false;
     recNo_ = 1;
@@ -136,12 +139,7 @@ int Table::top() {
 }
 
 int Table::bottom() {
-    if (int rc = writeCurrent(); rc < 0) return rc;
-    if (int rc = refreshCount(); rc < 0) return rc;
-    if (count_ == 0) {
-        setEof();
-        return kEof;
-    }
+    if (int rc = leaveForEnd(); rc != kSuccess) return rc;
     return go(count_);
 }
 
