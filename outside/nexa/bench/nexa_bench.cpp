@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
 
     pid_t server = fork();
     if (server == 0) {
-        execl(NEXAD_PATH, "nexad", "--log", (dir / "nexad.log").c_str(),
-              (dir / "bench.do").c_str(), nullptr);
+        execl(NEXAD_PATH, "nexad", "--log", (dir / "nexad.log").c_str(), (dir / "bench.do").c_str(),
+              nullptr);
         std::_Exit(127);
     }
     int code = 1;

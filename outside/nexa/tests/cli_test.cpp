@@ -40,7 +40,8 @@ TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
         auto next = [&] { return DrvReadQueueEx(&kind, &w1, &w2, 5000) == 0; };
         CHILD_CHECK(next() && kind == (14u | 10u << 16));
         CHILD_CHECK(w1 == std::bit_cast<uint32_t>(3.5f) && w2 == (1u << 16));
-        CHILD_CHECK(next() && kind == (14u | 21u << 16) && w1 == uint32_t(-7) && w2 == (2u << 16 | 1));
+        CHILD_CHECK(next() && kind == (14u | 21u << 16) && w1 == uint32_t(-7) &&
+                    w2 == (2u << 16 | 1));
         CHILD_CHECK(next() && kind == 9 && w1 == 2);
         ACKNENTRY* ackn = DrvGetAcknList(w2);
         CHILD_CHECK(ackn && ackn[0].usObject == 10 && ackn[0].usStation == 1);

@@ -1,8 +1,8 @@
+#include "project/do_file.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "project/do_file.h"
 
 namespace nexa {
 namespace {
@@ -65,8 +65,7 @@ TEST(DoFile, RefusesMalformedLinesWithLineAndReason) {
         EXPECT_FALSE(load.project) << c.body;
         EXPECT_EQ(load.error, c.error) << c.body;
     }
-    EXPECT_EQ(Parse("object 1 A type=1\n").error,
-              "t.do:1: the file must begin with \"NEXA-DO 1\"");
+    EXPECT_EQ(Parse("object 1 A type=1\n").error, "t.do:1: the file must begin with \"NEXA-DO 1\"");
 }
 
 }  // namespace

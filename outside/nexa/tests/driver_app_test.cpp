@@ -73,7 +73,8 @@ TEST_F(DriverAppTest, DriverUpdatesAreSeenByAnApplication) {
         object.ulData = 20;
         CHILD_CHECK(DoGetAttribute(&object, &recorded, &pair) == 0 && pair.ulData == 0);
         int types = 0;
-        for (uint32_t n = 1; n <= 65535; ++n) types += DoGetObjTyp(static_cast<OBJNUM>(n), &pair) == 0;
+        for (uint32_t n = 1; n <= 65535; ++n)
+            types += DoGetObjTyp(static_cast<OBJNUM>(n), &pair) == 0;
         CHILD_CHECK(types == 6);
         CHILD_CHECK(DosvDisconnectApp() == 0);
         return 0;
@@ -242,7 +243,8 @@ TEST_F(DriverAppTest, ApplicationReadsTheDoFileWhenNoServerRuns) {
         FVAL value{};
         CHILD_CHECK(DoGetValue(10, &value) == 0 && value.atfPairs[1].ulData == 20);
         TFTEXT text{};
-        CHILD_CHECK(DoGetDescr(10, &text) == 0 && std::strcmp(text.szText, "Flow temperature") == 0);
+        CHILD_CHECK(DoGetDescr(10, &text) == 0 &&
+                    std::strcmp(text.szText, "Flow temperature") == 0);
         CHILD_CHECK(SdDirCreateCursor("TempSd") == 0 && SdDirOpenCursor("TempSd") == 0);
         const uint16_t stations[] = {1, 0};
         CHILD_CHECK(DosvConnectDrvEx("Cellbridge", "", stations, 0) == NEXA_ERR_NO_SERVER);

@@ -113,13 +113,13 @@ TEST_F(QueueTest, WrongListsAndDestinationsAreRefused) {
         std::vector<uint8_t> list;
         int result;
     } cases[] = {
-        {cell, 9, 3, true, Bytes(ackn), NEXA_ERR_ARGUMENT},        // count does not match
-        {cell, 9, 0, true, {}, NEXA_ERR_ARGUMENT},                 // empty acknowledgement list
-        {cell, 17, 0, true, Bytes(ackn), NEXA_ERR_ARGUMENT},       // type carries no list
+        {cell, 9, 3, true, Bytes(ackn), NEXA_ERR_ARGUMENT},   // count does not match
+        {cell, 9, 0, true, {}, NEXA_ERR_ARGUMENT},            // empty acknowledgement list
+        {cell, 17, 0, true, Bytes(ackn), NEXA_ERR_ARGUMENT},  // type carries no list
         {cell, 24, 0, true, std::vector<uint8_t>(10), NEXA_ERR_ARGUMENT},  // short transfer
         {{"BUSGATE", -1}, 17, 0, false, {}, NEXA_ERR_NO_DRIVER},
-        {{"", 2}, 17, 0, false, {}, NEXA_ERR_NO_DRIVER},           // no driver serves station 2
-        {{"", 1}, 16 | 10 << 16, 1, true, {}, 0},                  // zero relative limits
+        {{"", 2}, 17, 0, false, {}, NEXA_ERR_NO_DRIVER},  // no driver serves station 2
+        {{"", 1}, 16 | 10 << 16, 1, true, {}, 0},         // zero relative limits
         {cell, 9, 2, true, Bytes(ackn), 0},
     };
     for (const Case& c : cases) {

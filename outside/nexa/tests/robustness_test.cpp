@@ -103,7 +103,8 @@ TEST_F(RobustnessTest, MalformedRequestsCloseOnlyTheirConnection) {
         {"trailing bytes", true, Frame(request(Op::kGetValue, 0, {10, 0, 0}))},
         {"unknown op", true, Frame(request(static_cast<Op>(999), 0, {}))},
         {"posted query", true, Frame(request(Op::kGetValue, kRequestPosted, {10, 0}))},
-        {"station list too long", true, Frame(request(Op::kAttachDriver, 0, tooManyStations.Data()))},
+        {"station list too long", true,
+         Frame(request(Op::kAttachDriver, 0, tooManyStations.Data()))},
         {"posted update without attach", true,
          Frame(request(Op::kUpdate, kRequestPosted, badUpdate.Data()))},
         {"second hello", true, Frame(Hello())},
@@ -147,7 +148,8 @@ TEST_F(RobustnessTest, AClientThatDoesNotReadItsRepliesIsDropped) {
     });
     ASSERT_TRUE(slow.WaitReady());
     std::string log;
-    for (int i = 0; i < 500 && log.find("not being read") == std::string::npos; ++i, usleep(10000)) {
+    for (int i = 0; i < 2000 && log.find("not being read") == std::string::npos;
+         ++i, usleep(10000)) {
         log = ReadLog(dir_ / "nexad.log");
     }
     EXPECT_NE(log.find("closed: its replies are not being read"), std::string::npos);

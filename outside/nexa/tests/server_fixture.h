@@ -3,6 +3,7 @@
 // process started here is ended here.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -13,18 +14,16 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace nexa::test {
 
 // In a child process: reports the failed condition and ends the child with 1.
-#define CHILD_CHECK(condition)                                                               \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            std::fprintf(stderr, "%s:%d: child check failed: %s\n", __FILE__, __LINE__,      \
-                         #condition);                                                        \
-            std::_Exit(1);                                                                   \
-        }                                                                                    \
+#define CHILD_CHECK(condition)                                                          \
+    do {                                                                                \
+        if (!(condition)) {                                                             \
+            std::fprintf(stderr, "%s:%d: child check failed: %s\n", __FILE__, __LINE__, \
+                         #condition);                                                   \
+            std::_Exit(1);                                                              \
+        }                                                                               \
     } while (0)
 
 // A forked child. Its body gets a function that tells the parent it is ready.

@@ -91,22 +91,22 @@ typedef struct FTRANS {
 
 // Results other than 0.
 enum {
-    NEXA_ERR_NO_SERVER = -1,    // no server answers (and, for applications, no readable DO file)
-    NEXA_ERR_REFUSED = -2,      // the server refused the request (name taken, not attached, ...)
-    NEXA_ERR_NO_OBJECT = -3,    // object number or name unknown
-    NEXA_ERR_ARGUMENT = -4,     // a parameter is out of range
-    NEXA_ERR_QUEUE_FULL = -5,   // the driver's queue holds its maximum
-    NEXA_ERR_EMPTY = -6,        // no message waiting / no further entry
-    NEXA_ERR_NO_DRIVER = -7,    // no attached driver of that name or for that station
-    NEXA_ERR_HANDLE = -8,       // unknown or already returned list handle
-    NEXA_ERR_PROTOCOL = -9,     // the connection broke or the server spoke out of turn
+    NEXA_ERR_NO_SERVER = -1,   // no server answers (and, for applications, no readable DO file)
+    NEXA_ERR_REFUSED = -2,     // the server refused the request (name taken, not attached, ...)
+    NEXA_ERR_NO_OBJECT = -3,   // object number or name unknown
+    NEXA_ERR_ARGUMENT = -4,    // a parameter is out of range
+    NEXA_ERR_QUEUE_FULL = -5,  // the driver's queue holds its maximum
+    NEXA_ERR_EMPTY = -6,       // no message waiting / no further entry
+    NEXA_ERR_NO_DRIVER = -7,   // no attached driver of that name or for that station
+    NEXA_ERR_HANDLE = -8,      // unknown or already returned list handle
+    NEXA_ERR_PROTOCOL = -9,    // the connection broke or the server spoke out of turn
 };
 
 // Driver attach. The station lists hold server station numbers (0 to 126); DosvConnectDrv's list
-// ends with 127 (then 0), DosvConnectDrvEx's with 0 (no flags are defined: ulFlags must be 0). pszServerPath is
-// kept for the record only: the server is the one that runs for this user (see the module's
-// README). DosvConnectDrv gives a negative number when no server runs. DosvDisconnectDrv detaches
-// the driver as a whole; queued messages are dropped with it.
+// ends with 127 (then 0), DosvConnectDrvEx's with 0 (no flags are defined: ulFlags must be 0).
+// pszServerPath is kept for the record only: the server is the one that runs for this user (see the
+// module's README). DosvConnectDrv gives a negative number when no server runs. DosvDisconnectDrv
+// detaches the driver as a whole; queued messages are dropped with it.
 int DosvConnectDrv(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations);
 int DosvConnectDrvEx(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations,
                      uint32_t ulFlags);

@@ -30,7 +30,7 @@ struct ObjectRow {
     uint16_t number = 0;
     std::string pointId;
     uint8_t type = 0;
-    uint8_t format = 0;       // 0 float, 1 long, 2 status, 3 word, 4 text
+    uint8_t format = 0;  // 0 float, 1 long, 2 status, 3 word, 4 text
     int station = -1;
     FVAL value{};
     uint32_t status = 0;

@@ -43,8 +43,8 @@ int ForEachObject(uint16_t from, uint16_t to, const std::function<void(const op:
 
 void PrintObject(const op::ObjectRow& row) {
     std::string station = row.station < 0 ? "-" : std::to_string(row.station);
-    std::printf("%5u  %-20s %4u %4s  %-24s 0x%08x  %s\n", row.number, row.pointId.c_str(),
-                row.type, station.c_str(), FormatValue(row).c_str(), row.status,
+    std::printf("%5u  %-20s %4u %4s  %-24s 0x%08x  %s\n", row.number, row.pointId.c_str(), row.type,
+                station.c_str(), FormatValue(row).c_str(), row.status,
                 FormatTime(row.julDay, row.timeOfDay).c_str());
 }
 
@@ -68,7 +68,8 @@ bool ValueWords(const op::ObjectRow& row, const std::string& text, uint32_t& wor
     if (text.empty() || *end != '\0' || !std::isfinite(value)) return false;
     integer = row.format != 0;
     if (integer) {
-        if (value != std::trunc(value) || value < -2147483648.0 || value > 4294967295.0) return false;
+        if (value != std::trunc(value) || value < -2147483648.0 || value > 4294967295.0)
+            return false;
         word = static_cast<uint32_t>(static_cast<int64_t>(value));
     } else {
         word = std::bit_cast<uint32_t>(static_cast<float>(value));
@@ -134,10 +135,11 @@ int Show(const Args& args) {
     }
     if (detail.hasInitial) {
         const DOINITUPD& init = detail.initial;
-        std::printf("  initial update: %s  status 0x%08x  flags %02x %02x %02x %02x  word 0x%04x"
-                    "  %u limits\n",
-                    FormatRecord(init.fvValue).c_str(), init.tfStatus.ulData, init.abFlags[0],
-                    init.abFlags[1], init.abFlags[2], init.abFlags[3], init.usWord, init.usCount);
+        std::printf(
+            "  initial update: %s  status 0x%08x  flags %02x %02x %02x %02x  word 0x%04x"
+            "  %u limits\n",
+            FormatRecord(init.fvValue).c_str(), init.tfStatus.ulData, init.abFlags[0],
+            init.abFlags[1], init.abFlags[2], init.abFlags[3], init.usWord, init.usCount);
     }
     return kOk;
 }
@@ -184,8 +186,8 @@ int Set(const Args& args) {
         return UsageError("'" + args[1] + "' is no value for object " + args[0]);
     }
     uint32_t w2 = static_cast<uint32_t>(row.station) << 16 | (integer ? 1u : 0u);
-    int result = op::WriteMessage({"", row.station}, false, Kind(kMsgSetValue, row.number), word, w2,
-                                  false, {});
+    int result = op::WriteMessage({"", row.station}, false, Kind(kMsgSetValue, row.number), word,
+                                  w2, false, {});
     if (result != 0) return CallFailed("set value", result);
     std::printf("set value of %u queued for the driver of station %d\n", row.number, row.station);
     return kOk;
@@ -265,9 +267,9 @@ int Limits(const Args& args) {
         }
         RELLIMIT entry{};
         entry.ucLimit = static_cast<uint8_t>(limit);
-        entry.atfValue[0] = {integer ? static_cast<uint32_t>(NEXA_TAG_LONG)
-                                     : static_cast<uint32_t>(NEXA_TAG_FLOAT),
-                             word};
+        entry.atfValue[0] = {
+            integer ? static_cast<uint32_t>(NEXA_TAG_LONG) : static_cast<uint32_t>(NEXA_TAG_FLOAT),
+            word};
         entry.usDelay1 = static_cast<uint16_t>(delay1);
         entry.usDelay2 = static_cast<uint16_t>(delay2);
         entries.push_back(entry);

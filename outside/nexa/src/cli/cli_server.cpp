@@ -24,9 +24,12 @@ bool Answers() {
 
 const char* SeenStateText(uint8_t state) {
     switch (state) {
-        case 0: return "attached";
-        case 1: return "detached";
-        default: return "lost";
+        case 0:
+            return "attached";
+        case 1:
+            return "detached";
+        default:
+            return "lost";
     }
 }
 
@@ -43,8 +46,7 @@ int Start(const Args& args) {
     if (!PrepareDirectory(NexaDirectory(), error)) return Fail(error);
     std::filesystem::path daemon = plat::RunningProgramPath().parent_path() / "nexad";
     std::filesystem::path log = NexaDirectory() / "nexad.log";
-    auto pid = plat::SpawnProcess(
-        daemon, {"--detach", "--log", log.string(), project.string()});
+    auto pid = plat::SpawnProcess(daemon, {"--detach", "--log", log.string(), project.string()});
     if (!pid) return Fail("cannot start " + daemon.string());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -88,8 +90,8 @@ int Status(const Args& args) {
     std::vector<op::DriverRow> drivers;
     int code = kOk;
     if (!LoadDrivers(drivers, code)) return code;
-    std::printf("server loaded (%s), socket %s, %zu drivers attached\n",
-                SharedMemoryName().c_str(), SocketPath().c_str(), drivers.size());
+    std::printf("server loaded (%s), socket %s, %zu drivers attached\n", SharedMemoryName().c_str(),
+                SocketPath().c_str(), drivers.size());
     return kOk;
 }
 
@@ -102,7 +104,8 @@ int Drivers(const Args& args) {
                 "state", "stations");
     for (const op::DriverRow& row : rows) {
         std::string stations;
-        for (uint16_t s : row.stations) stations += (stations.empty() ? "" : ",") + std::to_string(s);
+        for (uint16_t s : row.stations)
+            stations += (stations.empty() ? "" : ",") + std::to_string(s);
         std::printf("%-16s %7u %7u %9u %9u %5u  %s\n", row.name.c_str(), row.pid, row.queued,
                     row.written, row.overflows, row.overallState, stations.c_str());
         if (row.ftransCount > 0) {
@@ -149,12 +152,12 @@ int Seen(const Args& args) {
     std::vector<op::SeenRow> rows;
     int result = op::ListSeen(rows);
     if (result != 0) return CallFailed("cannot list the clients", result);
-    std::printf("%-11s %-16s %7s %-9s %14s %14s\n", "kind", "name", "pid", "state",
-                "attached (s)", "last seen (s)");
+    std::printf("%-11s %-16s %7s %-9s %14s %14s\n", "kind", "name", "pid", "state", "attached (s)",
+                "last seen (s)");
     for (const op::SeenRow& row : rows) {
         std::printf("%-11s %-16s %7u %-9s %14.1f %14.1f\n", row.driver ? "driver" : "application",
-                    row.name.c_str(), row.pid, SeenStateText(row.state),
-                    row.sinceAttachMs / 1000.0, row.sinceLastMs / 1000.0);
+                    row.name.c_str(), row.pid, SeenStateText(row.state), row.sinceAttachMs / 1000.0,
+                    row.sinceLastMs / 1000.0);
     }
     return kOk;
 }

@@ -1,7 +1,8 @@
 // nexa: the operator's command for the process-data server.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
-#include <signal.h>
 
 #include "cli/cli.h"
 
@@ -13,14 +14,21 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"start", nexa::cli::Start},       {"shutdown", nexa::cli::Shutdown},
-    {"status", nexa::cli::Status},     {"list", nexa::cli::List},
+    {"start", nexa::cli::Start},
+    {"shutdown", nexa::cli::Shutdown},
+    {"status", nexa::cli::Status},
+    {"list", nexa::cli::List},
     {"show", nexa::cli::Show},
-    {"watch", nexa::cli::Watch},       {"set", nexa::cli::Set},
-    {"ack", nexa::cli::Ack},           {"time", nexa::cli::Time},
-    {"gi", nexa::cli::Interrogate},    {"limits", nexa::cli::Limits},
-    {"stop-driver", nexa::cli::StopDriver}, {"drivers", nexa::cli::Drivers},
-    {"stations", nexa::cli::Stations}, {"watchdogs", nexa::cli::Watchdogs},
+    {"watch", nexa::cli::Watch},
+    {"set", nexa::cli::Set},
+    {"ack", nexa::cli::Ack},
+    {"time", nexa::cli::Time},
+    {"gi", nexa::cli::Interrogate},
+    {"limits", nexa::cli::Limits},
+    {"stop-driver", nexa::cli::StopDriver},
+    {"drivers", nexa::cli::Drivers},
+    {"stations", nexa::cli::Stations},
+    {"watchdogs", nexa::cli::Watchdogs},
     {"seen", nexa::cli::Seen},
 };
 

@@ -1,8 +1,7 @@
-#include "nexa/nexa_operator.h"
-
 #include <algorithm>
 
 #include "client/session.h"
+#include "nexa/nexa_operator.h"
 #include "platform/shared_memory.h"
 #include "wire/endpoint.h"
 
@@ -171,17 +170,28 @@ void Disconnect() { Session::Instance().Reset(); }
 
 const char* ResultText(int result) {
     switch (result) {
-        case 0: return "done";
-        case NEXA_ERR_NO_SERVER: return "no server runs";
-        case NEXA_ERR_REFUSED: return "refused by the server";
-        case NEXA_ERR_NO_OBJECT: return "no such object";
-        case NEXA_ERR_ARGUMENT: return "a parameter is out of range";
-        case NEXA_ERR_QUEUE_FULL: return "the driver's queue is full";
-        case NEXA_ERR_EMPTY: return "nothing waiting";
-        case NEXA_ERR_NO_DRIVER: return "no such driver attached";
-        case NEXA_ERR_HANDLE: return "unknown list handle";
-        case NEXA_ERR_PROTOCOL: return "the connection to the server broke";
-        default: return "unknown result";
+        case 0:
+            return "done";
+        case NEXA_ERR_NO_SERVER:
+            return "no server runs";
+        case NEXA_ERR_REFUSED:
+            return "refused by the server";
+        case NEXA_ERR_NO_OBJECT:
+            return "no such object";
+        case NEXA_ERR_ARGUMENT:
+            return "a parameter is out of range";
+        case NEXA_ERR_QUEUE_FULL:
+            return "the driver's queue is full";
+        case NEXA_ERR_EMPTY:
+            return "nothing waiting";
+        case NEXA_ERR_NO_DRIVER:
+            return "no such driver attached";
+        case NEXA_ERR_HANDLE:
+            return "unknown list handle";
+        case NEXA_ERR_PROTOCOL:
+            return "the connection to the server broke";
+        default:
+            return "unknown result";
     }
 }
 

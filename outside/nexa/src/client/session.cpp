@@ -103,8 +103,8 @@ int32_t Session::Exchange(Request& request, std::vector<uint8_t>* body, bool pos
         }
         return 0;
     }
-    bool ok = FlushPosted() && connection_->Send(request.Frame()) &&
-              connection_->Receive(replyBuffer_);
+    bool ok =
+        FlushPosted() && connection_->Send(request.Frame()) && connection_->Receive(replyBuffer_);
     ByteReader in(replyBuffer_);
     int32_t result = in.I32();
     if (!ok || !in.Ok()) {

@@ -103,10 +103,11 @@ bool IsPointId(const std::string& text) {
 }
 
 bool ParseFormat(const std::string& text, ValueFormat& out) {
-    static const std::pair<const char*, ValueFormat> kFormats[] = {
-        {"float", ValueFormat::kFloat}, {"long", ValueFormat::kLong},
-        {"status", ValueFormat::kStatus}, {"word", ValueFormat::kWord},
-        {"text", ValueFormat::kText}};
+    static const std::pair<const char*, ValueFormat> kFormats[] = {{"float", ValueFormat::kFloat},
+                                                                   {"long", ValueFormat::kLong},
+                                                                   {"status", ValueFormat::kStatus},
+                                                                   {"word", ValueFormat::kWord},
+                                                                   {"text", ValueFormat::kText}};
     for (const auto& [name, format] : kFormats) {
         if (text == name) {
             out = format;
@@ -185,7 +186,7 @@ private:
             return Error("station description: at most 255 printable characters");
         }
         project_.stations[static_cast<uint16_t>(number)] = {static_cast<uint16_t>(number),
-                                                           tokens[2].value};
+                                                            tokens[2].value};
         return true;
     }
 
@@ -235,7 +236,8 @@ private:
     bool ParseObjectKey(ObjectDef& object, const Token& t) {
         uint32_t number = 0;
         if (t.key == "type") {
-            if (!ParseUnsigned(t.value, kMaxObjectType, number)) return Error("type must be 0 to 31");
+            if (!ParseUnsigned(t.value, kMaxObjectType, number))
+                return Error("type must be 0 to 31");
             object.type = static_cast<uint8_t>(number);
         } else if (t.key == "format") {
             if (!ParseFormat(t.value, object.format)) {
@@ -253,8 +255,9 @@ private:
             if (t.value.size() > kMaxTextLength || !IsPlainText(t.value)) {
                 return Error(t.key + ": at most 255 printable characters");
             }
-            std::string& target =
-                t.key == "tech" ? object.techId : t.key == "descr" ? object.descr : object.poValAdr;
+            std::string& target = t.key == "tech"    ? object.techId
+                                  : t.key == "descr" ? object.descr
+                                                     : object.poValAdr;
             target = t.value;
         } else if (t.key == "attr") {
             return ParseAttributes(object, t.value);
@@ -274,8 +277,8 @@ private:
         size_t start = 0;
         while (start <= text.size()) {
             size_t comma = text.find(',', start);
-            std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                               : comma - start);
+            std::string piece =
+                text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             uint32_t attribute = 0;
             if (!ParseUnsigned(piece, 0xFFFF, attribute)) {
                 return Error("attr: a comma-separated list of numbers 0 to 65535");
@@ -297,7 +300,8 @@ private:
         }
         double value = 0;
         if (!ParseNumber(text, value)) return Error("value '" + text + "' is not a number");
-        if (object.format != ValueFormat::kFloat && (value < -2147483648.0 || value > 4294967295.0)) {
+        if (object.format != ValueFormat::kFloat &&
+            (value < -2147483648.0 || value > 4294967295.0)) {
             return Error("value out of the 32-bit range");
         }
         object.initialValue = RecordForNumber(object.format, value);

@@ -11,7 +11,8 @@ FVAL RecordForNumber(ValueFormat format, double value) {
     switch (format) {
         case ValueFormat::kFloat:
             record.ulCount = 2;
-            record.atfPairs[0] = {NEXA_TAG_FLOAT, std::bit_cast<uint32_t>(static_cast<float>(value))};
+            record.atfPairs[0] = {NEXA_TAG_FLOAT,
+                                  std::bit_cast<uint32_t>(static_cast<float>(value))};
             record.atfPairs[1] = {NEXA_TAG_LONG, asLong};
             break;
         case ValueFormat::kLong:

@@ -43,7 +43,7 @@ struct SectionDef {
 struct Project {
     std::filesystem::path file;
     std::map<uint16_t, StationDef> stations;
-    std::vector<ObjectDef> objects;  // ascending object numbers
+    std::vector<ObjectDef> objects;    // ascending object numbers
     std::vector<SectionDef> sections;  // in file order
 };
 

@@ -1,7 +1,7 @@
 // Listings for the operator command.
-#include "server/dispatcher.h"
-
 #include <algorithm>
+
+#include "server/dispatcher.h"
 
 namespace nexa {
 namespace {

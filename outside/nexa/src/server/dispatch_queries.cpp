@@ -1,7 +1,7 @@
 // Object queries of drivers and applications.
-#include "server/dispatcher.h"
-
 #include <algorithm>
+
+#include "server/dispatcher.h"
 
 namespace nexa {
 namespace {
@@ -71,13 +71,21 @@ int32_t Dispatcher::GetText(ByteReader& in, ByteWriter& out) {
     if (!object) return NEXA_ERR_NO_OBJECT;
     const ObjectDef& def = *object->def;
     switch (field) {
-        case TextField::kPointId: PutTextResult(out, def.pointId); break;
-        case TextField::kDescr: PutTextResult(out, def.descr); break;
-        case TextField::kTechId: PutTextResult(out, def.techId); break;
-        case TextField::kPoValAdr: PutTextResult(out, def.poValAdr); break;
+        case TextField::kPointId:
+            PutTextResult(out, def.pointId);
+            break;
+        case TextField::kDescr:
+            PutTextResult(out, def.descr);
+            break;
+        case TextField::kTechId:
+            PutTextResult(out, def.techId);
+            break;
+        case TextField::kPoValAdr:
+            PutTextResult(out, def.poValAdr);
+            break;
         case TextField::kStationDescr: {
-            const StationDef* station = def.station ? state_.Objects().Station(*def.station)
-                                                    : nullptr;
+            const StationDef* station =
+                def.station ? state_.Objects().Station(*def.station) : nullptr;
             PutTextResult(out, station ? station->descr : std::string());
             break;
         }
@@ -95,7 +103,8 @@ int32_t Dispatcher::GetAttribute(ByteReader& in, ByteWriter& out) {
     const ObjectState* state = state_.Objects().Find(object.ulData);
     if (!state) return NEXA_ERR_NO_OBJECT;
     const auto& attributes = state->def->attributes;
-    bool has = std::find(attributes.begin(), attributes.end(), attribute.ulData) != attributes.end();
+    bool has =
+        std::find(attributes.begin(), attributes.end(), attribute.ulData) != attributes.end();
     PutPair(out, {NEXA_TAG_LONG, has ? 1u : 0u});
     return 0;
 }
@@ -112,7 +121,8 @@ int32_t Dispatcher::GetSections(ByteReader& in, ByteWriter& out) {
             entries.push_back({&section.name, nullptr});
             continue;
         }
-        for (const std::string& member : section.members) entries.push_back({&section.name, &member});
+        for (const std::string& member : section.members)
+            entries.push_back({&section.name, &member});
     }
     out.U32(static_cast<uint32_t>(entries.size()));
     size_t first = std::min<size_t>(start, entries.size());

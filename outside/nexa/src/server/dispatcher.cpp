@@ -32,14 +32,30 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
     int32_t result = kMalformed;
     bool shutdown = false;
     switch (op) {
-        case Op::kHello: result = Hello(client, in, body); break;
-        case Op::kAttachDriver: result = AttachDriver(client, in); break;
-        case Op::kDetachDriver: result = DetachDriver(client); break;
-        case Op::kQueryQueue: result = QueryQueue(client, body); break;
-        case Op::kReadQueue: result = ReadQueue(client, body); break;
-        case Op::kWriteQueue: result = WriteQueue(client, in); break;
-        case Op::kUpdate: result = Update(client, in); break;
-        case Op::kSetTime: result = SetTime(client, in); break;
+        case Op::kHello:
+            result = Hello(client, in, body);
+            break;
+        case Op::kAttachDriver:
+            result = AttachDriver(client, in);
+            break;
+        case Op::kDetachDriver:
+            result = DetachDriver(client);
+            break;
+        case Op::kQueryQueue:
+            result = QueryQueue(client, body);
+            break;
+        case Op::kReadQueue:
+            result = ReadQueue(client, body);
+            break;
+        case Op::kWriteQueue:
+            result = WriteQueue(client, in);
+            break;
+        case Op::kUpdate:
+            result = Update(client, in);
+            break;
+        case Op::kSetTime:
+            result = SetTime(client, in);
+            break;
         case Op::kGetTime: {
             uint64_t now = WallClockMs();
             body.U32(JulianDayOf(now));
@@ -47,28 +63,64 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
             result = 0;
             break;
         }
-        case Op::kSetStationState: result = SetStationState(client, in); break;
-        case Op::kFtransReceived: result = FtransReceived(client, in); break;
-        case Op::kWatchdog: result = Watchdog(client, in); break;
-        case Op::kAttachApp: result = AttachApp(client, in); break;
-        case Op::kDetachApp: result = DetachApp(client); break;
+        case Op::kSetStationState:
+            result = SetStationState(client, in);
+            break;
+        case Op::kFtransReceived:
+            result = FtransReceived(client, in);
+            break;
+        case Op::kWatchdog:
+            result = Watchdog(client, in);
+            break;
+        case Op::kAttachApp:
+            result = AttachApp(client, in);
+            break;
+        case Op::kDetachApp:
+            result = DetachApp(client);
+            break;
         case Op::kSetLanguage:
             client.language = static_cast<char>(in.U8());
             result = 0;
             break;
-        case Op::kGetValue: result = GetValue(in, body); break;
-        case Op::kGetStatus: result = GetStatus(in, body); break;
-        case Op::kGetObjNum: result = GetObjNum(in, body); break;
-        case Op::kGetObjInfo: result = GetObjInfo(in, body); break;
-        case Op::kGetText: result = GetText(in, body); break;
-        case Op::kGetAttribute: result = GetAttribute(in, body); break;
-        case Op::kGetSections: result = GetSections(in, body); break;
-        case Op::kListObjects: result = ListObjects(in, body); break;
-        case Op::kListDrivers: result = ListDrivers(body); break;
-        case Op::kListStations: result = ListStations(body); break;
-        case Op::kListWatchdogs: result = ListWatchdogs(body); break;
-        case Op::kListSeen: result = ListSeen(body); break;
-        case Op::kShowObject: result = ShowObject(in, body); break;
+        case Op::kGetValue:
+            result = GetValue(in, body);
+            break;
+        case Op::kGetStatus:
+            result = GetStatus(in, body);
+            break;
+        case Op::kGetObjNum:
+            result = GetObjNum(in, body);
+            break;
+        case Op::kGetObjInfo:
+            result = GetObjInfo(in, body);
+            break;
+        case Op::kGetText:
+            result = GetText(in, body);
+            break;
+        case Op::kGetAttribute:
+            result = GetAttribute(in, body);
+            break;
+        case Op::kGetSections:
+            result = GetSections(in, body);
+            break;
+        case Op::kListObjects:
+            result = ListObjects(in, body);
+            break;
+        case Op::kListDrivers:
+            result = ListDrivers(body);
+            break;
+        case Op::kListStations:
+            result = ListStations(body);
+            break;
+        case Op::kListWatchdogs:
+            result = ListWatchdogs(body);
+            break;
+        case Op::kListSeen:
+            result = ListSeen(body);
+            break;
+        case Op::kShowObject:
+            result = ShowObject(in, body);
+            break;
         case Op::kGetStationTime:
             if (!state_.StationTime()) {
                 result = NEXA_ERR_EMPTY;
@@ -272,8 +324,8 @@ int32_t Dispatcher::FtransReceived(ClientContext& client, ByteReader& in) {
     if (header.ulLength != bytes - sizeof header) return kMalformed;
     Driver* driver = AttachedDriver(client);
     if (!driver) return NEXA_ERR_REFUSED;
-    driver->ftrans.name = Printable(
-        std::string_view(header.achName, strnlen(header.achName, sizeof header.achName)));
+    driver->ftrans.name =
+        Printable(std::string_view(header.achName, strnlen(header.achName, sizeof header.achName)));
     driver->ftrans.length = header.ulLength;
     driver->ftrans.result = result;
     driver->ftrans.count++;

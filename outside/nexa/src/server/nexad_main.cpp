@@ -112,8 +112,10 @@ int main(int argc, char** argv) {
     std::string memoryName = nexa::SharedMemoryName();
     auto memory = plat::SharedMemory::Create(memoryName, kSharedMemoryBytes);
     if (!memory) {
-        nexa::Log("cannot create the shared memory %s: a server runs already or the system "
-                  "refused (%s)", memoryName.c_str(), std::strerror(errno));
+        nexa::Log(
+            "cannot create the shared memory %s: a server runs already or the system "
+            "refused (%s)",
+            memoryName.c_str(), std::strerror(errno));
         return 1;
     }
     if (!InstallSignals()) {

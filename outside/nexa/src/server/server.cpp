@@ -37,7 +37,9 @@ struct Server::Connection {
 };
 
 Server::Server(ServerState& state, int listenFd, int stopFd)
-    : state_(state), dispatcher_(state, static_cast<uint32_t>(getpid())), listenFd_(listenFd),
+    : state_(state),
+      dispatcher_(state, static_cast<uint32_t>(getpid())),
+      listenFd_(listenFd),
       stopFd_(stopFd) {}
 
 Server::~Server() {

@@ -52,10 +52,14 @@ DOLIMIT GetLimit(ByteReader& in) {
 
 ListKind ListKindOfMessage(uint32_t ulKind) {
     switch (ulKind & 0xFFFF) {
-        case 9: return ListKind::kAckn;
-        case 16: return ListKind::kRelLimits;
-        case 24: return ListKind::kFtrans;
-        default: return ListKind::kNone;
+        case 9:
+            return ListKind::kAckn;
+        case 16:
+            return ListKind::kRelLimits;
+        case 24:
+            return ListKind::kFtrans;
+        default:
+            return ListKind::kNone;
     }
 }
 

@@ -18,7 +18,7 @@ constexpr uint16_t kProtocolVersion = 1;
 constexpr uint32_t kMaxFrame = 256 * 1024;
 constexpr uint16_t kRequestPosted = 1;
 
-constexpr size_t kMaxNameLength = 31;      // driver, application and program names
+constexpr size_t kMaxNameLength = 31;  // driver, application and program names
 constexpr size_t kMaxPathLength = 4096;
 constexpr size_t kMaxStationsPerDriver = 128;
 constexpr uint16_t kAllStations = 127;
