@@ -85,7 +85,7 @@ int32_t Dispatcher::Update(ClientContext& client, ByteReader& in) {
             return kMalformed;
     }
     if (!in.Ok()) return kMalformed;
-    if (client.driver.empty() || !state_.FindDriver(client.driver)) return NEXA_ERR_REFUSED;
+    if (!AttachedDriver(client)) return NEXA_ERR_REFUSED;
     ObjectState* object = state_.Objects().Find(number);
     if (!object) return NEXA_ERR_NO_OBJECT;
 
