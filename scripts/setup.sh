@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libxml2-dev
+    libxml2-dev pgdbf
     python3 python3-dbfread python3-dbf libdbd-xbase-perl
     procps util-linux
 )
