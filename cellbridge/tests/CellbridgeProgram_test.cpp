@@ -181,6 +181,7 @@ TEST_F(CellbridgeProgram, PublishesChangedCellsEchoesAcknowledgementsAndEndsOnSh
     Quadsim("fail", {"2", "117"});
     ASSERT_TRUE(ValueBecomes(310, 32768));
     ASSERT_TRUE(ValueBecomes(320, 117));
+    EXPECT_EQ(Value(311), 0);  // no flag word came with the failed read
     const uint32_t cUpdates = Object(310).updates;
     WaitReads(6);
     EXPECT_EQ(Object(310).updates, cUpdates);
