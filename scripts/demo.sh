@@ -3,4 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(scripts/setup.sh | tail -n 1)
-exec "$build_dir/tools/krdemo/krdemo"
+"$build_dir/tools/krdemo/krdemo"
+
+# Recscope on a sample archive written by archgen: a ring of 200 records that has wrapped.
+archive="$build_dir/examples/sample_archive.bin"
+mkdir -p "$build_dir/examples"
+"$build_dir/tools/archgen/archgen" "$archive" --interval 60 --max-records 200 --samples 260 \
+    --start "2010-11-02 00:00:00" --object 1,TANK_LEVEL,float,50,0.25 \
+    --object 2,PUMP_RUNS,unsigned,0,1 --object 17,VALVE_POS,long,100,-1,4
+"$build_dir/recscope/Recscope" "$archive" </dev/null
+"$build_dir/recscope/Recscope" "$archive" -reclist
+
+# Cellbridge polls a simulated CAN controller into nexad serving the sample plant; nexa shows
+# the published cells. The script tears down whatever it started.
+timeout 180 cellbridge/demo.sh "$build_dir"
