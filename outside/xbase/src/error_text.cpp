@@ -7,7 +7,7 @@
 namespace xbase {
 
 const char* errorText(long code) {
-    static constexpr std::array<std::pair<long, const char*>, 37> kTexts{{
+    static constexpr std::array<std::pair<long, const char*>, 51> kTexts{{
         {kErrClosing, "Closing File:"},
         {kErrCreating, "Creating File:"},
         {kErrFileLength, "Determining File Length:"},
@@ -35,6 +35,20 @@ const char* errorText(long code) {
         {kErrTagName, "Tag Name not Found:"},
         {kErrUniqueKey, "Unique Key Error:"},
         {kErrTagInfo, "Tag information is invalid:"},
+        {kErrCommaExpected, "Comma or Bracket Expected:"},
+        {kErrIncomplete, "Expression not Complete:"},
+        {kErrDataName, "Data File Name not Located:"},
+        {kErrIifLength, "IIF() Needs Parameters of Same Length:"},
+        {kErrConstantParameter, "SUBSTR() and STR() need Constant Parameters:"},
+        {kErrParameterCount, "Number of Parameters is Wrong:"},
+        {kErrOverflow, "Overflow while Evaluating Expression:"},
+        {kErrRightMissing, "Right Bracket Missing:"},
+        {kErrTypeSub, "Sub-expression Type is Wrong:"},
+        {kErrUnknownFunction, "Unrecognized Function:"},
+        {kErrUnknownOperator, "Unrecognized Operator:"},
+        {kErrUnknownValue, "Unrecognized Value:"},
+        {kErrUnterminated, "Unterminated String:"},
+        {kErrTagExpression, "Expression Invalid for Tag:"},
         {kErrUnexpectedInfo, "Unexpected Information:"},
         {kErrOutOfMemory, "Out of Memory:"},
         {kErrParameter, "Unexpected Parameter:"},

@@ -137,3 +137,4 @@ int f4memoSetLen(FIELD4* field, unsigned length);  // keeps the first bytes, pad
 void f4memoChanged(FIELD4* field);
 
 #include "xbase/xbase_classes.h"
+#include "xbase/xbase_expr.h"

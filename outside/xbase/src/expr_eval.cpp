@@ -1,0 +1,212 @@
+// Evaluation of the expression tree; types were checked by the parser.
+#include "expr_eval.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "field_codec.h"
+
+namespace xbase {
+namespace {
+
+ExprValue number(double value) {
+    ExprValue v;
+    v.type = ExprType::kNumeric;
+    v.number = value;
+    return v;
+}
+ExprValue logical(bool value) {
+    ExprValue v;
+    v.type = ExprType::kLogical;
+    v.logical = value;
+    return v;
+}
+ExprValue text(std::string value) {
+    ExprValue v;
+    v.text = std::move(value);
+    return v;
+}
+
+ExprValue fieldValue(const FieldDesc& desc, const RecordView& view) {
+    std::string_view bytes(view.record.data() + desc.offset, desc.length);
+    switch (desc.type) {
+    case 'C':
+        return text(std::string(bytes));
+    case 'D': {
+        ExprValue v = number(julianDay(bytes));
+        v.type = ExprType::kDate;
+        return v;
+    }
+    case 'L':
+        return logical(!bytes.empty() && std::string_view("TtYy").find(bytes[0]) !=
+                                             std::string_view::npos);
+    default:
+        return number(parseDouble(bytes));
+    }
+}
+
+// Sign of a - b for two values of one type; character values compare padded with blanks.
+int compare(const ExprValue& a, const ExprValue& b) {
+    switch (a.type) {
+    case ExprType::kCharacter: {
+        size_t n = std::max(a.text.size(), b.text.size());
+        for (size_t i = 0; i < n; ++i) {
+            auto ca = static_cast<unsigned char>(i < a.text.size() ? a.text[i] : ' ');
+            auto cb = static_cast<unsigned char>(i < b.text.size() ? b.text[i] : ' ');
+            if (ca != cb) return ca < cb ? -1 : 1;
+        }
+        return 0;
+    }
+    case ExprType::kLogical:
+        return int(a.logical) - int(b.logical);
+    default:
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    }
+}
+
+// '=' with EXACT off: character values match when the left starts with the right.
+bool looselyEqual(const ExprValue& a, const ExprValue& b) {
+    if (a.type != ExprType::kCharacter) return compare(a, b) == 0;
+    return a.text.size() >= b.text.size() && a.text.compare(0, b.text.size(), b.text) == 0;
+}
+
+ExprValue strOf(const ExprNode& node, const RecordView& view) {
+    double value = evaluate(node.args[0], view).number;
+    int length = node.args.size() > 1 ? static_cast<int>(node.args[1].literal.number) : 10;
+    int decimals = node.args.size() > 2 ? static_cast<int>(node.args[2].literal.number) : 0;
+    length = std::clamp(length, 1, 255);
+    decimals = std::clamp(decimals, 0, 250);
+    std::string out(static_cast<size_t>(length), ' ');
+    formatDouble(value, decimals, out);
+    return text(std::move(out));
+}
+
+ExprValue substrOf(const ExprNode& node, const RecordView& view) {
+    std::string source = evaluate(node.args[0], view).text;
+    auto start = static_cast<long>(node.args[1].literal.number);
+    long length = node.args.size() > 2 ? static_cast<long>(node.args[2].literal.number)
+                                       : static_cast<long>(source.size());
+    // A fixed width keeps the key length the same for every record.
+    std::string out(static_cast<size_t>(std::max(0L, length)), ' ');
+    for (long i = 0; i < length; ++i) {
+        long from = start - 1 + i;
+        if (from >= 0 && from < static_cast<long>(source.size())) {
+            out[static_cast<size_t>(i)] = source[static_cast<size_t>(from)];
+        }
+    }
+    return text(std::move(out));
+}
+
+ExprValue arithmetic(const ExprNode& node, const RecordView& view) {
+    ExprValue a = evaluate(node.args[0], view);
+    ExprValue b = evaluate(node.args[1], view);
+    if (node.type == ExprType::kCharacter) {
+        if (node.op == ExprOp::kAdd) return text(a.text + b.text);
+        // '-' moves the left operand's trailing blanks behind the right operand.
+        size_t kept = a.text.find_last_not_of(' ');
+        kept = kept == std::string::npos ? 0 : kept + 1;
+        std::string out = a.text.substr(0, kept) + b.text;
+        out.append(a.text.size() - kept, ' ');
+        return text(std::move(out));
+    }
+    double result = 0;
+    switch (node.op) {
+    case ExprOp::kAdd: result = a.number + b.number; break;
+    case ExprOp::kSubtract: result = a.number - b.number; break;
+    case ExprOp::kMultiply: result = a.number * b.number; break;
+    default: result = b.number == 0 ? 0 : a.number / b.number; break;
+    }
+    ExprValue v = number(result);
+    v.type = node.type;
+    return v;
+}
+
+}  // namespace
+
+double julianDay(std::string_view yyyymmdd) {
+    if (yyyymmdd.size() < 8) return 0;
+    int parts[3] = {0, 0, 0};
+    const size_t widths[3] = {4, 2, 2};
+    size_t at = 0;
+    for (int p = 0; p < 3; ++p) {
+        for (size_t i = 0; i < widths[p]; ++i, ++at) {
+            if (!std::isdigit(static_cast<unsigned char>(yyyymmdd[at]))) return 0;
+            parts[p] = parts[p] * 10 + (yyyymmdd[at] - '0');
+        }
+    }
+    long a = (14 - parts[1]) / 12;
+    long y = parts[0] + 4800 - a;
+    long m = parts[1] + 12 * a - 3;
+    return static_cast<double>(parts[2] + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 -
+                               32045);
+}
+
+std::string dateText(double julian) {
+    if (julian <= 0) return std::string(8, ' ');
+    long a = static_cast<long>(julian) + 32044;
+    long b = (4 * a + 3) / 146097;
+    long c = a - 146097 * b / 4;
+    long d = (4 * c + 3) / 1461;
+    long e = c - 1461 * d / 4;
+    long m = (5 * e + 2) / 153;
+    long day = e - (153 * m + 2) / 5 + 1;
+    long month = m + 3 - 12 * (m / 10);
+    long year = 100 * b + d - 4800 + m / 10;
+    char out[64];
+    std::snprintf(out, sizeof out, "%04ld%02ld%02ld", year % 10000, month, day);
+    return std::string(out, 8);
+}
+
+ExprValue evaluate(const ExprNode& node, const RecordView& view) {
+    switch (node.op) {
+    case ExprOp::kLiteral: return node.literal;
+    case ExprOp::kField: return fieldValue(view.fields[node.field], view);
+    case ExprOp::kRecNo: return number(view.recNo);
+    case ExprOp::kDeleted: return logical(!view.record.empty() && view.record[0] == '*');
+    case ExprOp::kNot: return logical(!evaluate(node.args[0], view).logical);
+    case ExprOp::kAnd:
+        return logical(evaluate(node.args[0], view).logical && evaluate(node.args[1], view).logical);
+    case ExprOp::kOr:
+        return logical(evaluate(node.args[0], view).logical || evaluate(node.args[1], view).logical);
+    case ExprOp::kAdd:
+    case ExprOp::kSubtract:
+    case ExprOp::kMultiply:
+    case ExprOp::kDivide:
+        return arithmetic(node, view);
+    case ExprOp::kNegate: return number(-evaluate(node.args[0], view).number);
+    case ExprOp::kStr: return strOf(node, view);
+    case ExprOp::kSubstr: return substrOf(node, view);
+    case ExprOp::kUpper: {
+        std::string s = evaluate(node.args[0], view).text;
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text(std::move(s));
+    }
+    case ExprOp::kDtos: return text(dateText(evaluate(node.args[0], view).number));
+    case ExprOp::kTrim: {
+        std::string s = evaluate(node.args[0], view).text;
+        s.erase(s.find_last_not_of(' ') + 1);
+        return text(std::move(s));
+    }
+    case ExprOp::kVal: return number(parseDouble(evaluate(node.args[0], view).text));
+    case ExprOp::kIif:
+        return evaluate(node.args[evaluate(node.args[0], view).logical ? 1 : 2], view);
+    default: break;
+    }
+    ExprValue a = evaluate(node.args[0], view);
+    ExprValue b = evaluate(node.args[1], view);
+    switch (node.op) {
+    case ExprOp::kEqual: return logical(looselyEqual(a, b));
+    case ExprOp::kNotEqual: return logical(!looselyEqual(a, b));
+    case ExprOp::kExactEqual:
+        return logical(a.type == ExprType::kCharacter ? a.text == b.text : compare(a, b) == 0);
+    case ExprOp::kLess: return logical(compare(a, b) < 0);
+    case ExprOp::kLessEqual: return logical(compare(a, b) <= 0);
+    case ExprOp::kGreater: return logical(compare(a, b) > 0);
+    case ExprOp::kGreaterEqual: return logical(compare(a, b) >= 0);
+    default: return logical(b.text.find(a.text) != std::string::npos);  // '$'
+    }
+}
+
+}  // namespace xbase
