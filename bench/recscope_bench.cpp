@@ -31,19 +31,19 @@ public:
         dir_ = base / ("recscope_bench_" + std::to_string(getpid()));
         fs::create_directories(dir_);
         path_ = (dir_ / "bench.bin").string();
-        archgen::ArchiveSpec spec;
-        spec.interval = 10;
-        spec.maxRecords = kRecords;
-        spec.samples = kRecords + kRecords / 3;  // wrapped once
+        archgen::ArchivePlan plan;
+        plan.interval = 10;
+        plan.maxRecords = kRecords;
+        plan.samples = kRecords + kRecords / 3;  // wrapped once
         for (int64_t n = 1; n <= 3; ++n) {
-            archgen::ObjectSpec object;
+            archgen::ObjectPlan object;
             object.number = n;
             object.pointId = "OBJ_" + std::to_string(n);
             object.valueFormat = binarch::kFormatFloat;
             object.step = 0.5;
-            spec.objects.push_back(object);
+            plan.objects.push_back(object);
         }
-        std::string error = archgen::WriteArchive(path_, spec);
+        std::string error = archgen::WriteArchive(path_, plan);
         if (!error.empty()) std::fprintf(stderr, "recscope_bench: %s\n", error.c_str());
     }
     ~BenchArchive() { fs::remove_all(dir_); }

@@ -25,14 +25,14 @@ protected:
     void SetUp() override {
         path_ = (fs::temp_directory_path() / ("binarch_test_" + std::to_string(getpid()) + ".bin"))
                     .string();
-        archgen::ArchiveSpec spec;
-        spec.samples = 3;
-        archgen::ObjectSpec object;
+        archgen::ArchivePlan plan;
+        plan.samples = 3;
+        archgen::ObjectPlan object;
         object.number = 1;
         object.pointId = "A";
         object.valueFormat = binarch::kFormatLong;
-        spec.objects.push_back(object);
-        ASSERT_EQ(archgen::WriteArchive(path_, spec), "");
+        plan.objects.push_back(object);
+        ASSERT_EQ(archgen::WriteArchive(path_, plan), "");
     }
     void TearDown() override { fs::remove(path_); }
 

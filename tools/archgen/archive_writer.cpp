@@ -54,9 +54,9 @@ bool WriteAt(int fd, const uint8_t* pb, size_t size, int64_t offset) {
 
 // The parts of every record that carry data: the logical record number and the object slots,
 // neighbouring ones merged.
-std::vector<Chunk> PlanChunks(const std::vector<ObjectSpec>& objects) {
+std::vector<Chunk> PlanChunks(const std::vector<ObjectPlan>& objects) {
     std::vector<int64_t> numbers;
-    for (const ObjectSpec& object : objects) numbers.push_back(object.number);
+    for (const ObjectPlan& object : objects) numbers.push_back(object.number);
     std::sort(numbers.begin(), numbers.end());
     std::vector<Chunk> chunks{{0, std::vector<uint8_t>(binarch::kLogRecNoSize)}};
     for (int64_t n : numbers) {
@@ -72,9 +72,9 @@ std::vector<Chunk> PlanChunks(const std::vector<ObjectSpec>& objects) {
     return chunks;
 }
 
-void FillRecord(std::vector<Chunk>& chunks, const std::vector<ObjectSpec>& objects, int64_t L) {
+void FillRecord(std::vector<Chunk>& chunks, const std::vector<ObjectPlan>& objects, int64_t L) {
     binarch::StoreLe<int64_t>(chunks.front().bytes.data(), L);
-    for (const ObjectSpec& object : objects) {
+    for (const ObjectPlan& object : objects) {
         int64_t offset = binarch::SlotOffset(object.number);
         for (Chunk& chunk : chunks) {
             if (offset < chunk.offset ||
@@ -89,14 +89,14 @@ void FillRecord(std::vector<Chunk>& chunks, const std::vector<ObjectSpec>& objec
     }
 }
 
-std::string WriteHeaderAndDirectory(int fd, const ArchiveSpec& spec) {
+std::string WriteHeaderAndDirectory(int fd, const ArchivePlan& plan) {
     uint8_t header[binarch::kHeaderSize] = {};
-    binarch::StoreLe<int32_t>(header + binarch::kHeaderOffsetVersion, spec.version);
-    binarch::StoreLe<int64_t>(header + binarch::kHeaderOffsetInterval, spec.interval);
-    binarch::StoreLe<int64_t>(header + binarch::kHeaderOffsetMaxRecords, spec.maxRecords);
-    binarch::StoreStartTime(header, spec.start);
+    binarch::StoreLe<int32_t>(header + binarch::kHeaderOffsetVersion, plan.version);
+    binarch::StoreLe<int64_t>(header + binarch::kHeaderOffsetInterval, plan.interval);
+    binarch::StoreLe<int64_t>(header + binarch::kHeaderOffsetMaxRecords, plan.maxRecords);
+    binarch::StoreStartTime(header, plan.start);
     if (!WriteAt(fd, header, sizeof header, 0)) return SystemError("cannot write header");
-    for (const ObjectSpec& object : spec.objects) {
+    for (const ObjectPlan& object : plan.objects) {
         uint8_t entry[binarch::kDirEntrySize] = {};
         std::memcpy(entry, object.pointId.data(), object.pointId.size());
         binarch::StoreLe<uint32_t>(entry + binarch::kEntryOffsetValueFormat, object.valueFormat);
@@ -107,18 +107,18 @@ std::string WriteHeaderAndDirectory(int fd, const ArchiveSpec& spec) {
     return "";
 }
 
-std::string WriteRecords(int fd, const ArchiveSpec& spec) {
-    std::vector<Chunk> chunks = PlanChunks(spec.objects);
+std::string WriteRecords(int fd, const ArchivePlan& plan) {
+    std::vector<Chunk> chunks = PlanChunks(plan.objects);
     std::vector<Chunk> emptyRecord{{0, std::vector<uint8_t>(binarch::kLogRecNoSize)}};
-    for (int64_t p = 0; p < spec.PhysicalRecords(); ++p) {
-        int64_t L = spec.LogRecNoAt(p);
+    for (int64_t p = 0; p < plan.PhysicalRecords(); ++p) {
+        int64_t L = plan.LogRecNoAt(p);
         std::vector<Chunk>* pChunks = &chunks;
         if (L == binarch::kEmptyLogRecNo) {
             // An empty slot carries only its marker; its values stay zero.
             pChunks = &emptyRecord;
             binarch::StoreLe<int64_t>(emptyRecord.front().bytes.data(), L);
         } else {
-            FillRecord(chunks, spec.objects, L);
+            FillRecord(chunks, plan.objects, L);
         }
         for (const Chunk& chunk : *pChunks) {
             if (!WriteAt(fd, chunk.bytes.data(), chunk.bytes.size(),
@@ -132,16 +132,16 @@ std::string WriteRecords(int fd, const ArchiveSpec& spec) {
 
 }  // namespace
 
-std::string WriteArchive(const std::string& path, const ArchiveSpec& spec) {
+std::string WriteArchive(const std::string& path, const ArchivePlan& plan) {
     File file(path);
     if (file.fd() < 0) return SystemError(("cannot create " + path).c_str());
     if (flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
         return SystemError(("cannot lock " + path).c_str());
     if (ftruncate(file.fd(), 0) != 0) return SystemError("cannot empty the file");
-    std::string error = WriteHeaderAndDirectory(file.fd(), spec);
-    if (error.empty()) error = WriteRecords(file.fd(), spec);
+    std::string error = WriteHeaderAndDirectory(file.fd(), plan);
+    if (error.empty()) error = WriteRecords(file.fd(), plan);
     if (!error.empty()) return error;
-    int64_t size = spec.fileSize.value_or(binarch::RecordOffset(spec.PhysicalRecords()));
+    int64_t size = plan.fileSize.value_or(binarch::RecordOffset(plan.PhysicalRecords()));
     if (ftruncate(file.fd(), size) != 0) return SystemError("cannot set the file size");
     return "";
 }

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "archgen: %s\n%s", options.error.c_str(), archgen::kUsage);
         return 2;
     }
-    std::string error = archgen::WriteArchive(options.path, options.spec);
+    std::string error = archgen::WriteArchive(options.path, options.plan);
     if (!error.empty()) {
         std::fprintf(stderr, "archgen: %s\n", error.c_str());
         return 1;

@@ -82,9 +82,9 @@ bool ParseObjectNumber(std::string_view text, int64_t& number) {
     return ParseInt(text, number) && number >= 1 && number < binarch::kObjectCount;
 }
 
-std::string ParseObject(std::string_view text, ArchiveSpec& spec) {
+std::string ParseObject(std::string_view text, ArchivePlan& plan) {
     auto parts = Split(text, ',');
-    ObjectSpec object;
+    ObjectPlan object;
     if (parts.size() < 3 || parts.size() > 6)
         return "--object needs N,POINTID,FORMAT[,START[,STEP[,STATUS]]]";
     if (!ParseObjectNumber(parts[0], object.number)) return "object number must be 1..65535";
@@ -98,21 +98,21 @@ std::string ParseObject(std::string_view text, ArchiveSpec& spec) {
         return "status must be 0..65535";
     }
     object.status = static_cast<uint16_t>(status);
-    for (const ObjectSpec& other : spec.objects) {
+    for (const ObjectPlan& other : plan.objects) {
         if (other.number == object.number) return "object given twice";
     }
-    spec.objects.push_back(object);
+    plan.objects.push_back(object);
     return "";
 }
 
-std::string ParseRaw(std::string_view text, ArchiveSpec& spec) {
+std::string ParseRaw(std::string_view text, ArchivePlan& plan) {
     auto parts = Split(text, ',');
     int64_t number, bits;
     if (parts.size() != 2 || !ParseObjectNumber(parts[0], number) || !ParseInt(parts[1], bits) ||
         bits < 0 || bits > std::numeric_limits<uint32_t>::max()) {
         return "--raw needs N,BITS with a 32-bit BITS";
     }
-    for (ObjectSpec& object : spec.objects) {
+    for (ObjectPlan& object : plan.objects) {
         if (object.number == number) {
             object.rawBits = static_cast<uint32_t>(bits);
             return "";
@@ -137,48 +137,48 @@ std::string ParseStart(std::string_view text, SYSTEMTIME& st) {
     return "";
 }
 
-std::string ParseLogRec(std::string_view text, ArchiveSpec& spec) {
+std::string ParseLogRec(std::string_view text, ArchivePlan& plan) {
     auto parts = Split(text, '=');
     int64_t p, l;
     if (parts.size() != 2 || !ParseInt(parts[0], p) || !ParseInt(parts[1], l) || p < 0) {
         return "--logrec needs P=L with P >= 0";
     }
-    spec.logRecNoOverrides[p] = l;
+    plan.logRecNoOverrides[p] = l;
     return "";
 }
 
 // Applies one option with its value; returns what is wrong, or "".
-std::string Apply(std::string_view option, std::string_view value, ArchiveSpec& spec) {
+std::string Apply(std::string_view option, std::string_view value, ArchivePlan& plan) {
     int64_t n = 0;
     auto count = [&](int64_t minimum) { return ParseInt(value, n) && n >= minimum; };
     if (option == "--version") {
         if (!ParseInt(value, n) || n < INT32_MIN || n > INT32_MAX) return "bad version";
-        spec.version = static_cast<int32_t>(n);
+        plan.version = static_cast<int32_t>(n);
     } else if (option == "--interval") {
         // Zero and negative values are allowed: they make damaged headers.
-        if (!ParseInt(value, spec.interval)) return "bad interval";
+        if (!ParseInt(value, plan.interval)) return "bad interval";
     } else if (option == "--max-records") {
-        if (!ParseInt(value, spec.maxRecords)) return "bad max-records";
+        if (!ParseInt(value, plan.maxRecords)) return "bad max-records";
     } else if (option == "--samples") {
         if (!count(0)) return "samples must not be negative";
-        spec.samples = n;
+        plan.samples = n;
     } else if (option == "--records") {
         if (!count(0)) return "records must not be negative";
-        spec.records = n;
+        plan.records = n;
     } else if (option == "--size") {
         if (!count(0)) return "size must not be negative";
-        spec.fileSize = n;
+        plan.fileSize = n;
     } else if (option == "--empty") {
         if (!count(0)) return "--empty needs a physical record number";
-        spec.logRecNoOverrides[n] = binarch::kEmptyLogRecNo;
+        plan.logRecNoOverrides[n] = binarch::kEmptyLogRecNo;
     } else if (option == "--start") {
-        return ParseStart(value, spec.start);
+        return ParseStart(value, plan.start);
     } else if (option == "--object") {
-        return ParseObject(value, spec);
+        return ParseObject(value, plan);
     } else if (option == "--raw") {
-        return ParseRaw(value, spec);
+        return ParseRaw(value, plan);
     } else if (option == "--logrec") {
-        return ParseLogRec(value, spec);
+        return ParseLogRec(value, plan);
     } else {
         return "unknown option " + std::string(option);
     }
@@ -198,7 +198,7 @@ Options ParseOptions(std::span<const char* const> args) {
         if (i + 1 >= args.size()) {
             options.error = std::string(args[i]) + " needs a value";
         } else {
-            options.error = Apply(args[i], args[i + 1], options.spec);
+            options.error = Apply(args[i], args[i + 1], options.plan);
         }
     }
     return options;

@@ -1,10 +1,10 @@
-// archgen's command line: the archive file and the options that fill an ArchiveSpec.
+// archgen's command line: the archive file and the options that fill an ArchivePlan.
 #pragma once
 
 #include <span>
 #include <string>
 
-#include "archive_spec.h"
+#include "archive_plan.h"
 
 namespace archgen {
 
@@ -12,7 +12,7 @@ extern const char kUsage[];
 
 struct Options {
     std::string path;
-    ArchiveSpec spec;
+    ArchivePlan plan;
     // Empty when the command line was understood; otherwise what is wrong with it.
     std::string error;
 };

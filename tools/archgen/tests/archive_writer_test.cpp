@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ObjectSpec Object(int64_t number, const char* pszPointId, uint32_t valueFormat, double start = 0,
+ObjectPlan Object(int64_t number, const char* pszPointId, uint32_t valueFormat, double start = 0,
                   double step = 0, uint16_t status = 0) {
-    ObjectSpec object;
+    ObjectPlan object;
     object.number = number;
     object.pointId = pszPointId;
     object.valueFormat = valueFormat;
@@ -55,12 +55,12 @@ protected:
 };
 
 TEST_F(ArchiveWriterTest, HeaderAndDirectoryEntryAtTheirOffsets) {
-    ArchiveSpec spec;
-    spec.interval = 15;
-    spec.maxRecords = 10;
-    spec.start = SYSTEMTIME{2010, 11, 2, 2, 13, 49, 37, 123};
-    spec.objects.push_back(Object(42, "TEMP_1", binarch::kFormatFloat));
-    ASSERT_EQ(WriteArchive(path_, spec), "");
+    ArchivePlan plan;
+    plan.interval = 15;
+    plan.maxRecords = 10;
+    plan.start = SYSTEMTIME{2010, 11, 2, 2, 13, 49, 37, 123};
+    plan.objects.push_back(Object(42, "TEMP_1", binarch::kFormatFloat));
+    ASSERT_EQ(WriteArchive(path_, plan), "");
 
     auto header = ReadAt(0, binarch::kHeaderSize);
     EXPECT_EQ(binarch::LoadLe<int32_t>(header.data()), 1);
@@ -79,14 +79,14 @@ TEST_F(ArchiveWriterTest, HeaderAndDirectoryEntryAtTheirOffsets) {
 }
 
 TEST_F(ArchiveWriterTest, WrappedRingKeepsNewestSamplesAndTheirValues) {
-    ArchiveSpec spec;
-    spec.maxRecords = 10;
-    spec.samples = 13;
-    spec.objects.push_back(Object(1, "A", binarch::kFormatLong, -5, 2, 7));
-    spec.objects.push_back(Object(9000, "B", binarch::kFormatFloat, 0.5, 1));
-    spec.logRecNoOverrides[6] = binarch::kEmptyLogRecNo;
-    spec.logRecNoOverrides[7] = 5;
-    ASSERT_EQ(WriteArchive(path_, spec), "");
+    ArchivePlan plan;
+    plan.maxRecords = 10;
+    plan.samples = 13;
+    plan.objects.push_back(Object(1, "A", binarch::kFormatLong, -5, 2, 7));
+    plan.objects.push_back(Object(9000, "B", binarch::kFormatFloat, 0.5, 1));
+    plan.logRecNoOverrides[6] = binarch::kEmptyLogRecNo;
+    plan.logRecNoOverrides[7] = 5;
+    ASSERT_EQ(WriteArchive(path_, plan), "");
 
     EXPECT_EQ(fs::file_size(path_), static_cast<uintmax_t>(binarch::RecordOffset(10)));
     const int64_t expected[] = {10, 11, 12, 3, 4, 5, -1, 5, 8, 9};
@@ -104,11 +104,11 @@ TEST_F(ArchiveWriterTest, WrappedRingKeepsNewestSamplesAndTheirValues) {
 }
 
 TEST_F(ArchiveWriterTest, LargeRingIsSparse) {
-    ArchiveSpec spec;
-    spec.maxRecords = 2000;
-    spec.samples = 2000;
-    spec.objects.push_back(Object(1, "A", binarch::kFormatLong, 0, 1));
-    ASSERT_EQ(WriteArchive(path_, spec), "");
+    ArchivePlan plan;
+    plan.maxRecords = 2000;
+    plan.samples = 2000;
+    plan.objects.push_back(Object(1, "A", binarch::kFormatLong, 0, 1));
+    ASSERT_EQ(WriteArchive(path_, plan), "");
     struct stat st {};
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, binarch::RecordOffset(2000));
@@ -117,30 +117,30 @@ TEST_F(ArchiveWriterTest, LargeRingIsSparse) {
 }
 
 TEST_F(ArchiveWriterTest, SizeCutsOrExtendsTheFile) {
-    ArchiveSpec spec;
-    spec.samples = 2;
-    spec.fileSize = 1000;
-    ASSERT_EQ(WriteArchive(path_, spec), "");
+    ArchivePlan plan;
+    plan.samples = 2;
+    plan.fileSize = 1000;
+    ASSERT_EQ(WriteArchive(path_, plan), "");
     EXPECT_EQ(fs::file_size(path_), 1000u);
-    spec.fileSize = binarch::RecordOffset(1) + binarch::kRecordSize / 2;
-    ASSERT_EQ(WriteArchive(path_, spec), "");
-    EXPECT_EQ(fs::file_size(path_), static_cast<uintmax_t>(*spec.fileSize));
+    plan.fileSize = binarch::RecordOffset(1) + binarch::kRecordSize / 2;
+    ASSERT_EQ(WriteArchive(path_, plan), "");
+    EXPECT_EQ(fs::file_size(path_), static_cast<uintmax_t>(*plan.fileSize));
 }
 
 TEST_F(ArchiveWriterTest, ArchiveHeldByAReaderIsNotOverwritten) {
-    ASSERT_EQ(WriteArchive(path_, ArchiveSpec{}), "");
+    ASSERT_EQ(WriteArchive(path_, ArchivePlan{}), "");
     int fd = open(path_.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_SH), 0);
-    ArchiveSpec spec;
-    spec.samples = 5;
-    EXPECT_NE(WriteArchive(path_, spec), "");
+    ArchivePlan plan;
+    plan.samples = 5;
+    EXPECT_NE(WriteArchive(path_, plan), "");
     close(fd);
     EXPECT_EQ(fs::file_size(path_), 0x1B0024u);
 }
 
 TEST(ValueBitsTest, FormatsStoreTheirOwnRepresentation) {
-    ObjectSpec object = Object(1, "X", binarch::kFormatUnsigned, -1);
+    ObjectPlan object = Object(1, "X", binarch::kFormatUnsigned, -1);
     EXPECT_EQ(ValueBits(object, 0), 0xFFFFFFFFu);
     object.valueFormat = binarch::kFormatLong;
     object.step = 0.5;

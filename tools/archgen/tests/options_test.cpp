@@ -37,24 +37,24 @@ TEST(OptionsTest, FullCommandLine) {
                        "2"});
     ASSERT_EQ(o.error, "");
     EXPECT_EQ(o.path, "a.bin");
-    EXPECT_EQ(o.spec.interval, 30);
-    EXPECT_EQ(o.spec.maxRecords, 10);
-    EXPECT_EQ(o.spec.samples, 13);
-    EXPECT_EQ(o.spec.start.wHour, 13);
-    EXPECT_EQ(o.spec.start.wMilliseconds, 250);
-    ASSERT_EQ(o.spec.objects.size(), 2u);
-    EXPECT_EQ(o.spec.objects[0].pointId, "Level");
-    EXPECT_EQ(o.spec.objects[0].valueFormat, binarch::kFormatFloat);
-    EXPECT_EQ(o.spec.objects[0].step, 0.25);
-    EXPECT_EQ(o.spec.objects[0].status, 3);
-    EXPECT_EQ(o.spec.objects[1].valueFormat, 0x12u);
-    EXPECT_EQ(o.spec.objects[1].rawBits, 0xFFFFFFFFu);
-    EXPECT_EQ(o.spec.LogRecNoAt(4), -1);
-    EXPECT_EQ(o.spec.LogRecNoAt(5), 99);
-    EXPECT_EQ(o.spec.LogRecNoAt(11), -1);  // behind the ring
-    EXPECT_EQ(o.spec.PhysicalRecords(), 12);
-    EXPECT_EQ(o.spec.fileSize, 4096);
-    EXPECT_EQ(o.spec.version, 2);
+    EXPECT_EQ(o.plan.interval, 30);
+    EXPECT_EQ(o.plan.maxRecords, 10);
+    EXPECT_EQ(o.plan.samples, 13);
+    EXPECT_EQ(o.plan.start.wHour, 13);
+    EXPECT_EQ(o.plan.start.wMilliseconds, 250);
+    ASSERT_EQ(o.plan.objects.size(), 2u);
+    EXPECT_EQ(o.plan.objects[0].pointId, "Level");
+    EXPECT_EQ(o.plan.objects[0].valueFormat, binarch::kFormatFloat);
+    EXPECT_EQ(o.plan.objects[0].step, 0.25);
+    EXPECT_EQ(o.plan.objects[0].status, 3);
+    EXPECT_EQ(o.plan.objects[1].valueFormat, 0x12u);
+    EXPECT_EQ(o.plan.objects[1].rawBits, 0xFFFFFFFFu);
+    EXPECT_EQ(o.plan.LogRecNoAt(4), -1);
+    EXPECT_EQ(o.plan.LogRecNoAt(5), 99);
+    EXPECT_EQ(o.plan.LogRecNoAt(11), -1);  // behind the ring
+    EXPECT_EQ(o.plan.PhysicalRecords(), 12);
+    EXPECT_EQ(o.plan.fileSize, 4096);
+    EXPECT_EQ(o.plan.version, 2);
 }
 
 TEST(OptionsTest, BadCommandLinesAreRejected) {

@@ -13,7 +13,7 @@
 
 namespace archgen {
 
-struct ObjectSpec {
+struct ObjectPlan {
     int64_t number = 0;
     std::string pointId;
     uint32_t valueFormat = 0;
@@ -25,7 +25,7 @@ struct ObjectSpec {
     std::optional<uint32_t> rawBits;
 };
 
-struct ArchiveSpec {
+struct ArchivePlan {
     int32_t version = binarch::kFileVersion;
     int64_t interval = 60;
     int64_t maxRecords = 100;
@@ -38,7 +38,7 @@ struct ArchiveSpec {
     std::map<int64_t, int64_t> logRecNoOverrides;
     // Final file size, cutting or extending what the records give.
     std::optional<int64_t> fileSize;
-    std::vector<ObjectSpec> objects;
+    std::vector<ObjectPlan> objects;
 
     int64_t PhysicalRecords() const;
     // The logical record number that physical record p holds.
@@ -46,7 +46,7 @@ struct ArchiveSpec {
 };
 
 // The 4 bytes stored as the value of an object in logical record L.
-uint32_t ValueBits(const ObjectSpec& object, int64_t nLogRecNo);
+uint32_t ValueBits(const ObjectPlan& object, int64_t nLogRecNo);
 
 // Day of week (0 = Sunday) of a calendar date, as SYSTEMTIME carries it.
 uint16_t DayOfWeek(int nYear, int nMonth, int nDay);

@@ -1,4 +1,4 @@
-#include "archive_spec.h"
+#include "archive_plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 
 namespace archgen {
 
-int64_t ArchiveSpec::PhysicalRecords() const {
+int64_t ArchivePlan::PhysicalRecords() const {
     return records.value_or(std::max<int64_t>(0, std::min(samples, maxRecords)));
 }
 
-int64_t ArchiveSpec::LogRecNoAt(int64_t nPhysRecNo) const {
+int64_t ArchivePlan::LogRecNoAt(int64_t nPhysRecNo) const {
     if (auto it = logRecNoOverrides.find(nPhysRecNo); it != logRecNoOverrides.end()) {
         return it->second;
     }
@@ -19,7 +19,7 @@ int64_t ArchiveSpec::LogRecNoAt(int64_t nPhysRecNo) const {
     return nPhysRecNo + maxRecords * ((samples - 1 - nPhysRecNo) / maxRecords);
 }
 
-uint32_t ValueBits(const ObjectSpec& object, int64_t nLogRecNo) {
+uint32_t ValueBits(const ObjectPlan& object, int64_t nLogRecNo) {
     if (object.rawBits) return *object.rawBits;
     double value = object.start + object.step * static_cast<double>(nLogRecNo);
     if (object.valueFormat == binarch::kFormatFloat) {
