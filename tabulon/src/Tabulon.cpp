@@ -1,0 +1,73 @@
+// Tabulon: converts DBF tables to XML documents and back.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CollectFiles.h"
+#include "TabulonCommand.h"
+#include "TabulonConvert.h"
+#include "TabulonTest.h"
+#include "kr/KrDebugOutput.h"
+#include "kr/KrGranularity.h"
+#include "kr/KrThrow.h"
+#include "platform/console_keys.h"
+
+namespace {
+
+constexpr size_t kPoolBytes = 0x4000000;
+constexpr int kExitEscaped = 2;
+
+void ConvertFile(const TabulonCommand& command, bool bToXml, const char* pszPath) {
+    if (bToXml) {
+        if (!IsDbfPattern(command.pszPattern)) KrThrow("DBF-Extension must be *.dbf");
+        DbfToXml(pszPath, command.bPreserveDeleted, command.bTrim);
+    } else {
+        if (!IsXmlPattern(command.pszPattern)) KrThrow("XML-Extension must be *.xml");
+        XmlToDbf(pszPath, command.bPreserveDeleted);
+    }
+}
+
+// Each file on its own: an error is printed and the next file follows.
+void ConvertAll(const TabulonCommand& command) {
+    bool bToXml = IsDbfPattern(command.pszPattern);
+    std::vector<std::string> vecFiles;
+    CollectFiles(command.pszPattern, vecFiles, 0, kFileAttributeDirectory, command.bRecursive,
+                 false);
+    for (const std::string& strPath : vecFiles) {
+        std::printf("%s\n", strPath.c_str());
+        try {
+            ConvertFile(command, bToXml, strPath.c_str());
+        } catch (const KrError& error) {
+            std::printf("%s\n", static_cast<const char*>(error));
+        } catch (...) {
+            std::printf("unknown exception\n");
+        }
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TabulonCommand command = ParseTabulonCommand(argc, argv);
+    int nExit = 0;
+    try {
+        KrGranularity::_AllocMem(kPoolBytes);
+        OpenDebugEx("Tabulon.err", "NEXA_DEBUG_FILE");
+        if (command.pszPattern == nullptr) std::fputs(kTabulonUsage, stdout);
+        if (command.bTest) return RunTabulonTest();
+        if (command.pszPattern != nullptr) ConvertAll(command);
+    } catch (const KrError& error) {
+        std::printf("%s\n", static_cast<const char*>(error));
+        nExit = kExitEscaped;
+    } catch (...) {
+        std::printf("unknown exception\n");
+        nExit = kExitEscaped;
+    }
+    if (command.bWait) {
+        std::printf("\nPress any key to close window!\n");
+        std::fflush(stdout);
+        plat::WaitAnyKey();
+    }
+    return nExit;
+}
