@@ -25,7 +25,10 @@ DATA4* d4open(CODE4* c4, const char* path) {
                                      context.opener(), context, table)
                        : kErrFileFind;
         if (rc == kErrFileFind && c4->errOpen != 0) context.report(kErrOpening, path);
-        return rc == kSuccess ? context.adopt(std::move(table)) : nullptr;
+        if (rc != kSuccess) return nullptr;
+        DATA4* data = context.adopt(std::move(table));
+        autoOpenIndex(*data);
+        return data;
     });
 }
 
@@ -35,10 +38,6 @@ DATA4* d4create(CODE4* c4, const char* path, const FIELD4INFO* fieldInfo, const 
         Context& context = *c4->context;
         if (c4->readOnly != 0) {
             context.report(kErrCreating, path, "read-only");
-            return nullptr;
-        }
-        if (tags != nullptr && tags->name != nullptr) {
-            context.report(kErrUnsupported, path, "index tags");
             return nullptr;
         }
         std::vector<FieldDesc> fields;
@@ -64,7 +63,12 @@ DATA4* d4create(CODE4* c4, const char* path, const FIELD4INFO* fieldInfo, const 
                         table) != kSuccess) {
             return nullptr;
         }
-        return context.adopt(std::move(table));
+        DATA4* data = context.adopt(std::move(table));
+        if (tags != nullptr && tags->name != nullptr && i4create(data, nullptr, tags) == nullptr) {
+            context.release(data);
+            return nullptr;
+        }
+        return data;
     });
 }
 
@@ -81,6 +85,7 @@ int d4remove(DATA4* data) {
         if (data->code4->readOnly != 0) return context.report(kErrRemoving, data->fileName, "read-only");
         std::vector<fs::path> files{data->table->dbfPath()};
         if (!data->table->memoPath().empty()) files.push_back(data->table->memoPath());
+        for (const auto& index : data->indexes.indexes) files.push_back(index->cdx->file().path());
         int rc = context.release(data);
         for (const fs::path& file : files) {
             std::error_code ec;
@@ -172,17 +177,23 @@ int d4goLow2(DATA4* data, long recNo, short, short lockRecord) {
 
 int d4top(DATA4* data) {
     if (!usable(data)) return kErrNullParameter;
-    return guarded(codeOf(data), kErrUnexpectedResult, [&] { return data->table->top(); });
+    return guarded(codeOf(data), kErrUnexpectedResult, [&] {
+        return data->indexes.selected ? tagTop(*data, false) : data->table->top();
+    });
 }
 
 int d4bottom(DATA4* data) {
     if (!usable(data)) return kErrNullParameter;
-    return guarded(codeOf(data), kErrUnexpectedResult, [&] { return data->table->bottom(); });
+    return guarded(codeOf(data), kErrUnexpectedResult, [&] {
+        return data->indexes.selected ? tagTop(*data, true) : data->table->bottom();
+    });
 }
 
 int d4skip(DATA4* data, long count) {
     if (!usable(data)) return kErrNullParameter;
-    return guarded(codeOf(data), kErrUnexpectedResult, [&] { return data->table->skip(count); });
+    return guarded(codeOf(data), kErrUnexpectedResult, [&] {
+        return data->indexes.selected ? tagSkip(*data, count) : data->table->skip(count);
+    });
 }
 
 int d4eof(DATA4* data) { return usable(data) && data->table->eof() ? 1 : 0; }

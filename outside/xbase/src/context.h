@@ -8,6 +8,7 @@
 
 #include "error_sink.h"
 #include "file_io.h"
+#include "index_state.h"
 #include "table.h"
 #include "xbase/xbase_api.h"
 
@@ -22,6 +23,7 @@ struct FIELD4 {
 
 struct DATA4 {
     CODE4* code4 = nullptr;
+    xbase::IndexState indexes;  // before table: the table's observers use the indexes
     std::unique_ptr<xbase::Table> table;
     std::vector<FIELD4> fields;
     std::string fileName;

@@ -49,4 +49,7 @@ using FileOpener =
 // open while others have the file open (and the reverse).
 OpenResult openPosixFile(const std::filesystem::path& path, OpenMode mode, ShareMode share);
 
+// The engine's error code for an errno of a failed open (kErrFileFind for a missing file).
+int openErrorCode(int error);
+
 }  // namespace xbase

@@ -95,6 +95,11 @@ public:
     int unlock();
 
     void addObserver(std::unique_ptr<RecordObserver> observer);
+    void removeObserver(const RecordObserver* observer);
+    // Writes the current record when it holds changes (index order needs its keys settled).
+    int writeChanges() { return writeCurrent(); }
+    // Leaves the record for the end-of-file position; gives kEof.
+    int goEof();
     // Drops the read-ahead block and the memo cache.
     void freeBlocks();
 

@@ -11,8 +11,6 @@
 namespace xbase {
 namespace fs = std::filesystem;
 
-namespace {
-
 int openErrorCode(int error) {
     switch (error) {
         case ENOENT: return kErrFileFind;
@@ -22,6 +20,8 @@ int openErrorCode(int error) {
         default: return kErrOpening;
     }
 }
+
+namespace {
 
 bool hasMemoField(const std::vector<FieldDesc>& fields) {
     for (const FieldDesc& f : fields) {

@@ -340,4 +340,15 @@ void Table::addObserver(std::unique_ptr<RecordObserver> observer) {
     observers_.push_back(std::move(observer));
 }
 
+void Table::removeObserver(const RecordObserver* observer) {
+    std::erase_if(observers_, [observer](const auto& o) { return o.get() == observer; });
+}
+
+int Table::goEof() {
+    if (int rc = writeCurrent(); rc < 0) return rc;
+    if (int rc = refreshCount(); rc < 0) return rc;
+    setEof();
+    return kEof;
+}
+
 }  // namespace xbase

@@ -395,10 +395,13 @@ TEST_F(TableApiTest, InfoListsAreTerminatedAndEditable) {
     EXPECT_EQ(list[1].unique, 25);
     EXPECT_EQ(list[1].descending, 10);
     EXPECT_EQ(list[2].name, nullptr);
-    // Tags come with the index layer; until then a table with tags is refused, not half made.
-    DATA4* t = d4create(&cb_, path("tagged").c_str(), Field4info(cb_).fields(), list);
-    EXPECT_EQ(t, nullptr);
-    EXPECT_EQ(cb_.errorCode, kErrUnsupported);
+    Field4info tagged(cb_);
+    ASSERT_EQ(tagged.add("POINTID", 'C', 22), 0);
+    ASSERT_EQ(tagged.add("TIME", 'C', 14), 0);
+    DATA4* t = d4create(&cb_, path("tagged").c_str(), tagged.fields(), list);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t4alias(d4tagDefault(t)), "PTIDTIME");
+    EXPECT_STREQ(t4filter(d4tag(t, "time")), ".NOT. DELETED()");
 }
 
 }  // namespace

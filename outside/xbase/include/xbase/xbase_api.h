@@ -138,3 +138,4 @@ void f4memoChanged(FIELD4* field);
 
 #include "xbase/xbase_classes.h"
 #include "xbase/xbase_expr.h"
+#include "xbase/xbase_index.h"

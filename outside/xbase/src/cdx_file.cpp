@@ -1,0 +1,145 @@
+#include "cdx_file.h"
+
+#include <vector>
+
+#include "lock_wait.h"
+#include "xbase/xbase_codes.h"
+
+namespace xbase::cdx {
+
+CdxFile::CdxFile(std::filesystem::path path, std::unique_ptr<File> file, bool exclusive,
+                 ErrorSink& sink)
+    : path_(std::move(path)), file_(std::move(file)), exclusive_(exclusive), sink_(sink) {}
+
+int CdxFile::fail(int code, std::string_view what) { return sink_.report(code, path_.string(), what); }
+
+int CdxFile::refreshStamp() {
+    uint8_t stamp[8];
+    if (file_->readAt(kFreeListAt, std::as_writable_bytes(std::span(stamp))) != 8) {
+        return fail(kErrReading, "index header");
+    }
+    uint32_t freeHead = getLe32(stamp);
+    uint32_t counter = getBe32(stamp + 4);
+    if (!stampKnown_ || freeHead != freeHead_ || counter != counter_) dropCache();
+    freeHead_ = freeHead;
+    counter_ = counter;
+    stampKnown_ = true;
+    return kSuccess;
+}
+
+int CdxFile::beginRead() {
+    if (exclusive_ || readDepth_++ > 0 || writeDepth_ > 0) return kSuccess;
+    if (!waitForLock([&] { return file_->tryLock(kLockOffset, 1, LockKind::kRead); })) {
+        --readDepth_;
+        return fail(kErrLocking, "index read lock");
+    }
+    int rc = refreshStamp();
+    if (rc != kSuccess) endRead();
+    return rc;
+}
+
+void CdxFile::endRead() {
+    if (exclusive_ || readDepth_ == 0) return;
+    if (--readDepth_ == 0 && writeDepth_ == 0) file_->unlock(kLockOffset, 1);
+}
+
+int CdxFile::beginWrite() {
+    if (readOnly_) return fail(kErrWriting, "read-only");
+    if (writeDepth_++ > 0) return kSuccess;
+    if (!exclusive_) {
+        if (readDepth_ > 0) file_->unlock(kLockOffset, 1);  // upgraded below
+        if (!waitForLock([&] { return file_->tryLock(kLockOffset, 1, LockKind::kWrite); })) {
+            --writeDepth_;
+            if (readDepth_ > 0) file_->tryLock(kLockOffset, 1, LockKind::kRead);
+            return fail(kErrLocking, "index write lock");
+        }
+        if (int rc = refreshStamp(); rc != kSuccess) {
+            endWrite();
+            return rc;
+        }
+    }
+    long long size = file_->size();
+    if (size < 0) {
+        endWrite();
+        return fail(kErrFileLength, "index");
+    }
+    end_ = static_cast<uint64_t>(size);
+    return kSuccess;
+}
+
+int CdxFile::endWrite() {
+    if (writeDepth_ == 0 || --writeDepth_ > 0) return kSuccess;
+    int rc = kSuccess;
+    if (wrote_ && !exclusive_) {
+        ++counter_;
+        uint8_t stamp[4];
+        putBe32(stamp, counter_);
+        rc = writeBytes(kCounterAt, stamp);
+    }
+    wrote_ = false;
+    if (!exclusive_) {
+        file_->unlock(kLockOffset, 1);
+        if (readDepth_ > 0 && !file_->tryLock(kLockOffset, 1, LockKind::kRead)) {
+            readDepth_ = 0;  // the next read session locks afresh
+        }
+    }
+    return rc;
+}
+
+std::shared_ptr<const Node> CdxFile::node(uint32_t offset, size_t keyLength, char fill) {
+    ++visits_;
+    if (auto found = cache_.find(offset); found != cache_.end()) return found->second;
+    Page page;
+    if (offset % kPageSize != 0 || offset < kHeaderSize ||
+        file_->readAt(offset, std::as_writable_bytes(std::span(page))) !=
+            static_cast<long long>(kPageSize)) {
+        fail(kErrReading, "index page " + std::to_string(offset));
+        return nullptr;
+    }
+    ++reads_;
+    auto decoded = std::make_shared<Node>();
+    const char* why = "";
+    if (!decodeNode(page, keyLength, fill, *decoded, why)) {
+        fail(kErrNotIndexFile, std::string(why) + " at " + std::to_string(offset));
+        return nullptr;
+    }
+    cache_[offset] = decoded;
+    return decoded;
+}
+
+int CdxFile::writeNode(uint32_t offset, const Node& node, size_t keyLength, char fill) {
+    Page page;
+    if (!encodeNode(node, keyLength, fill, page)) return fail(kErrUnexpectedResult, "node overflow");
+    if (int rc = writeBytes(offset, page); rc != kSuccess) return rc;
+    ++generation_;
+    cache_[offset] = std::make_shared<const Node>(node);
+    return kSuccess;
+}
+
+int CdxFile::readBytes(uint64_t offset, std::span<uint8_t> out) {
+    if (file_->readAt(offset, std::as_writable_bytes(out)) != static_cast<long long>(out.size())) {
+        return fail(kErrReading, "index header");
+    }
+    return kSuccess;
+}
+
+int CdxFile::writeBytes(uint64_t offset, std::span<const uint8_t> bytes) {
+    if (!file_->writeAt(offset, std::as_bytes(bytes))) return fail(kErrWriting, "index");
+    wrote_ = true;
+    return kSuccess;
+}
+
+uint32_t CdxFile::allocate(size_t pages) {
+    if (end_ % kPageSize != 0) end_ += kPageSize - end_ % kPageSize;
+    if (end_ + pages * kPageSize >= kNoPage) {
+        fail(kErrWriting, "index full");
+        return 0;
+    }
+    auto offset = static_cast<uint32_t>(end_);
+    std::vector<uint8_t> zeros(pages * kPageSize, 0);
+    if (writeBytes(offset, zeros) != kSuccess) return 0;
+    end_ += pages * kPageSize;
+    return offset;
+}
+
+}  // namespace xbase::cdx

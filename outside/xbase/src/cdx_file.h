@@ -1,0 +1,85 @@
+// One open CDX file: its pages through a cache of decoded nodes, the index lock and the change
+// counter. In shared use every traversal runs inside a read session and every change inside a
+// write session; a session that finds the counter (or the free list head) moved drops the cache,
+// and a write session bumps the counter when it ends, so other processes drop theirs.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "cdx_node.h"
+#include "error_sink.h"
+#include "file_io.h"
+
+namespace xbase::cdx {
+
+class CdxFile {
+public:
+    // Opens an existing index (create: writes a new one with an empty directory).
+    static int open(const std::filesystem::path& path, bool readOnly, bool exclusive, bool create,
+                    const FileOpener& opener, ErrorSink& sink, std::unique_ptr<CdxFile>& out);
+
+    CdxFile(std::filesystem::path path, std::unique_ptr<File> file, bool exclusive,
+            ErrorSink& sink);
+
+    const std::filesystem::path& path() const { return path_; }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Sessions nest; only the outermost one locks and checks the counter.
+    int beginRead();
+    void endRead();
+    int beginWrite();
+    int endWrite();
+
+    // A decoded node; null after reporting when the page cannot be read or decoded.
+    std::shared_ptr<const Node> node(uint32_t offset, size_t keyLength, char fill);
+    int writeNode(uint32_t offset, const Node& node, size_t keyLength, char fill);
+    int readBytes(uint64_t offset, std::span<uint8_t> out);
+    int writeBytes(uint64_t offset, std::span<const uint8_t> bytes);
+    // A fresh page (or two for a header) at the end of the file; 0 after reporting on failure.
+    uint32_t allocate(size_t pages);
+
+    // Pages fetched from the file or the cache since the last reset (for measurements).
+    uint64_t nodeVisits() const { return visits_; }
+    uint64_t pageReads() const { return reads_; }
+    void resetCounts() { visits_ = reads_ = 0; }
+    void dropCache() {
+        cache_.clear();
+        ++generation_;
+    }
+    void forget(uint32_t offset) {
+        cache_.erase(offset);
+        ++generation_;
+    }
+    // Changes whenever a cached node may have become stale.
+    uint64_t generation() const { return generation_; }
+
+    uint32_t changeCounter() const { return counter_; }
+    int report(int code, std::string_view what) { return fail(code, what); }
+
+private:
+    int refreshStamp();
+    int fail(int code, std::string_view what);
+
+    std::filesystem::path path_;
+    std::unique_ptr<File> file_;
+    bool exclusive_;
+    bool readOnly_ = false;
+    ErrorSink& sink_;
+    std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
+    int readDepth_ = 0;
+    int writeDepth_ = 0;
+    bool wrote_ = false;
+    uint32_t counter_ = 0;
+    uint32_t freeHead_ = 0;
+    bool stampKnown_ = false;
+    uint64_t visits_ = 0;
+    uint64_t reads_ = 0;
+    uint64_t end_ = 0;  // file length, kept while writing
+    uint64_t generation_ = 0;
+};
+
+}  // namespace xbase::cdx

@@ -1,0 +1,77 @@
+// An opened CDX file with its tags: each tag's tree, expressions, key type and flags, and the
+// keys a record gives it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cdx_tree.h"
+#include "expr_node.h"
+#include "table.h"
+
+struct TAG4INFO;
+
+namespace xbase::cdx {
+
+struct TagInfo {
+    std::string name;  // upper case, at most 10 characters
+    std::string expression;
+    std::string filter;  // empty: none
+    bool unique = false;
+    bool descending = false;
+};
+
+class Tag {
+public:
+    Tag(TagInfo info, ExprNode key, std::optional<ExprNode> filter, Tree tree)
+        : info_(std::move(info)), key_(std::move(key)), filter_(std::move(filter)),
+          tree_(std::move(tree)) {}
+
+    const TagInfo& info() const { return info_; }
+    Tree& tree() { return tree_; }
+    ExprType keyType() const { return key_.type; }
+    // The record's key, or nothing when the filter leaves the record out.
+    std::optional<std::string> keyFor(const RecordView& record) const;
+    std::string keyOfRecord(const RecordView& record) const;
+
+private:
+    TagInfo info_;
+    ExprNode key_;
+    std::optional<ExprNode> filter_;
+    Tree tree_;
+};
+
+class CdxIndex {
+public:
+    static int open(const std::filesystem::path& path, Table& table, const FileOpener& opener,
+                    bool exclusive, ErrorSink& sink, std::unique_ptr<CdxIndex>& out);
+    // Writes a new index with these tags and fills them from the table's records.
+    static int create(const std::filesystem::path& path, Table& table, const TAG4INFO* tags,
+                      const FileOpener& opener, bool exclusive, ErrorSink& sink,
+                      std::unique_ptr<CdxIndex>& out);
+
+    CdxIndex(std::unique_ptr<CdxFile> file, Table& table) : file_(std::move(file)), table_(table) {}
+
+    CdxFile& file() { return *file_; }
+    Table& table() { return table_; }
+    std::vector<Tag>& tags() { return tags_; }  // in creation order
+
+    // Keeps every tag in step with one record write (old empty: the record is new).
+    int recordWriting(uint32_t recNo, std::span<const char> oldRecord,
+                      std::span<const char> newRecord);
+
+private:
+    int loadTags();
+    int writeSkeleton(const std::vector<TagInfo>& infos);
+    int addTag(const TagInfo& info, uint32_t header, size_t keyLength);
+    int fillTag(Tag& tag);
+    int insertKey(Tag& tag, const std::string& key, uint32_t recNo);
+
+    std::unique_ptr<CdxFile> file_;
+    Table& table_;
+    std::vector<Tag> tags_;
+};
+
+}  // namespace xbase::cdx

@@ -1,0 +1,58 @@
+#include "cdx_key.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "expr_eval.h"
+#include "field_codec.h"
+
+namespace xbase::cdx {
+
+std::string encodeNumber(double value) {
+    if (value == 0) value = 0;  // -0.0 sorts as 0
+    auto bits = std::bit_cast<uint64_t>(value);
+    bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+    std::string key(8, '\0');
+    for (int i = 0; i < 8; ++i) key[size_t(i)] = static_cast<char>(bits >> (56 - 8 * i));
+    return key;
+}
+
+double decodeNumber(std::string_view key) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8 && i < key.size(); ++i) {
+        bits = bits << 8 | static_cast<uint8_t>(key[i]);
+    }
+    bits = (bits >> 63) != 0 ? bits & ~(uint64_t{1} << 63) : ~bits;
+    return std::bit_cast<double>(bits);
+}
+
+std::string keyOf(const ExprValue& value, size_t keyLength) {
+    switch (value.type) {
+    case ExprType::kCharacter: {
+        std::string key = value.text.substr(0, keyLength);
+        key.resize(keyLength, ' ');
+        return key;
+    }
+    case ExprType::kLogical:
+        return value.logical ? "T" : "F";
+    default:
+        return encodeNumber(value.number);
+    }
+}
+
+std::string seekKeyOf(std::string_view text, ExprType type, size_t keyLength) {
+    switch (type) {
+    case ExprType::kCharacter:
+        return std::string(text.substr(0, keyLength));
+    case ExprType::kLogical:
+        return std::string_view("TtYy").find(text.empty() ? ' ' : text[0]) != std::string::npos
+                   ? "T"
+                   : "F";
+    case ExprType::kDate:
+        return encodeNumber(julianDay(text));
+    default:
+        return encodeNumber(parseDouble(text));
+    }
+}
+
+}  // namespace xbase::cdx

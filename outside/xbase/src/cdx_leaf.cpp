@@ -1,0 +1,128 @@
+// Compact leaf coding: per entry a little-endian bit field (record number, duplicate count,
+// trailing count) and the key bytes that are neither copied from the previous key nor fill.
+#include <algorithm>
+
+#include "cdx_node.h"
+
+namespace xbase::cdx {
+namespace {
+
+// Bits needed to write n (1 for 0 and 1).
+uint8_t bitsFor(size_t n) {
+    uint8_t bits = 1;
+    while ((size_t{1} << bits) <= n) ++bits;
+    return bits;
+}
+
+size_t trailingFill(const std::string& key, char fill) {
+    size_t kept = key.find_last_not_of(fill);
+    return kept == std::string::npos ? key.size() : key.size() - kept - 1;
+}
+
+uint64_t mask(unsigned bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
+
+}  // namespace
+
+bool decodeLeaf(const Page& page, size_t keyLength, char fill, Node& out, const char*& why) {
+    const uint8_t* p = page.data();
+    size_t count = getLe16(p + kCountAt);
+    unsigned recBits = p[kRecBitsAt];
+    unsigned dupBits = p[kDupBitsAt];
+    unsigned trailBits = p[kTrailBitsAt];
+    size_t entryBytes = p[kEntryBytesAt];
+    if (count == 0) return true;
+    if (entryBytes == 0 || entryBytes > 8 || recBits + dupBits + trailBits != 8 * entryBytes ||
+        recBits > 32) {
+        why = "leaf bit widths";
+        return false;
+    }
+    size_t entriesEnd = kLeafEntriesAt + count * entryBytes;
+    if (entriesEnd > kPageSize) {
+        why = "leaf key count";
+        return false;
+    }
+    out.entries.resize(count);
+    size_t keyEnd = kPageSize;
+    const std::string* previous = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t v = 0;
+        for (size_t b = 0; b < entryBytes; ++b) {
+            v |= uint64_t(p[kLeafEntriesAt + i * entryBytes + b]) << (8 * b);
+        }
+        Entry& entry = out.entries[i];
+        entry.recNo = static_cast<uint32_t>(v & mask(recBits));
+        size_t dup = (v >> recBits) & mask(dupBits);
+        size_t trail = (v >> (recBits + dupBits)) & mask(trailBits);
+        if (dup + trail > keyLength || (previous == nullptr && dup != 0)) {
+            why = "leaf duplicate or trailing count";
+            return false;
+        }
+        size_t stored = keyLength - dup - trail;
+        if (keyEnd < entriesEnd + stored) {
+            why = "leaf key bytes overlap the entries";
+            return false;
+        }
+        keyEnd -= stored;
+        entry.key.reserve(keyLength);
+        if (dup != 0) entry.key.assign(*previous, 0, dup);
+        entry.key.append(reinterpret_cast<const char*>(p + keyEnd), stored);
+        entry.key.append(trail, fill);
+        previous = &entry.key;
+    }
+    return true;
+}
+
+bool encodeLeaf(const Node& node, size_t keyLength, char fill, Page& out) {
+    out.fill(0);
+    uint8_t* p = out.data();
+    uint8_t countBits = bitsFor(keyLength);
+    uint32_t largest = 0;
+    for (const Entry& e : node.entries) largest = std::max(largest, e.recNo);
+    size_t entryBytes = 3;
+    while (8 * entryBytes - 2 * countBits < 32 &&
+           largest > mask(unsigned(8 * entryBytes - 2 * countBits))) {
+        ++entryBytes;
+    }
+    auto recBits = static_cast<unsigned>(8 * entryBytes - 2 * countBits);
+    size_t entriesEnd = kLeafEntriesAt + node.entries.size() * entryBytes;
+    size_t keyEnd = kPageSize;
+    size_t previousTrail = 0;
+    const std::string* previous = nullptr;
+    for (size_t i = 0; i < node.entries.size(); ++i) {
+        const std::string& key = node.entries[i].key;
+        size_t trail = trailingFill(key, fill);
+        size_t dup = 0;
+        if (previous != nullptr) {
+            // Never copy fill bytes: readers that rebuild fill differently would get it wrong.
+            size_t cap = keyLength - std::max(trail, previousTrail);
+            while (dup < cap && key[dup] == (*previous)[dup]) ++dup;
+        }
+        size_t stored = keyLength - dup - trail;
+        if (keyEnd < entriesEnd + stored) return false;
+        keyEnd -= stored;
+        std::copy_n(key.data() + dup, stored, p + keyEnd);
+        uint64_t v = node.entries[i].recNo | uint64_t(dup) << recBits |
+                     uint64_t(trail) << (recBits + countBits);
+        for (size_t b = 0; b < entryBytes; ++b) {
+            p[kLeafEntriesAt + i * entryBytes + b] = uint8_t(v >> (8 * b));
+        }
+        previous = &key;
+        previousTrail = trail;
+    }
+    if (entriesEnd > keyEnd) return false;
+    putLe16(p + kAttributesAt, node.attributes);
+    putLe16(p + kCountAt, static_cast<uint16_t>(node.entries.size()));
+    putLe32(p + kLeftAt, node.left);
+    putLe32(p + kRightAt, node.right);
+    putLe16(p + kLeafFreeAt, static_cast<uint16_t>(keyEnd - entriesEnd));
+    putLe32(p + kRecMaskAt, static_cast<uint32_t>(mask(recBits)));
+    p[kDupMaskAt] = static_cast<uint8_t>(mask(countBits));
+    p[kTrailMaskAt] = static_cast<uint8_t>(mask(countBits));
+    p[kRecBitsAt] = static_cast<uint8_t>(recBits);
+    p[kDupBitsAt] = countBits;
+    p[kTrailBitsAt] = countBits;
+    p[kEntryBytesAt] = static_cast<uint8_t>(entryBytes);
+    return true;
+}
+
+}  // namespace xbase::cdx
