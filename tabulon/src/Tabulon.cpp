@@ -35,6 +35,7 @@ void ConvertAll(const TabulonCommand& command) {
                  false);
     for (const std::string& strPath : vecFiles) {
         std::printf("%s\n", strPath.c_str());
+        std::fflush(stdout);  // the engine's own reports go to standard error
         try {
             ConvertFile(command, bToXml, strPath.c_str());
         } catch (const KrError& error) {
