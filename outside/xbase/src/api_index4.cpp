@@ -116,6 +116,10 @@ INDEX4* i4create(DATA4* data, const char* path, const TAG4INFO* tags) {
                                   context, cdx) != kSuccess) {
             return nullptr;
         }
+        if (samePath(file, indexPath(*data, nullptr, true)) &&
+            data->table->markStructuralIndex() != kSuccess) {
+            return nullptr;
+        }
         return adopt(*data, std::move(cdx));
     });
 }

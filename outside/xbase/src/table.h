@@ -100,6 +100,8 @@ public:
     int writeChanges() { return writeCurrent(); }
     // Leaves the record for the end-of-file position; gives kEof.
     int goEof();
+    // Marks the table as having its production index (header flag 0x01), so it opens with it.
+    int markStructuralIndex();
     // Drops the read-ahead block and the memo cache.
     void freeBlocks();
 

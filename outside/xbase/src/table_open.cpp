@@ -143,4 +143,14 @@ int Table::close() {
     return rc;
 }
 
+int Table::markStructuralIndex() {
+    if ((header_.flags & kFlagStructuralIndex) != 0) return kSuccess;
+    header_.flags |= kFlagStructuralIndex;
+    const std::byte flags{header_.flags};
+    if (!file_->writeAt(kDbfOffFlags, std::span(&flags, 1))) {
+        return sink_.report(kErrWriting, dbfPath_.string(), "table flags");
+    }
+    return kSuccess;
+}
+
 }  // namespace xbase

@@ -1,0 +1,182 @@
+// Indexes we write: kept in step with appends, changes, deletions and recalls through page
+// splits, read back by the independent CDX checker and Perl's XBase::Index, and seen fresh by
+// another handle after each change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "xbase_fixture.h"
+
+namespace xbase::test {
+namespace {
+
+const std::string kTools = "/work/shared/formats/tools";
+
+struct Row {
+    std::string name;
+    long qty;
+    bool deleted;
+};
+
+std::string run(const std::string& command, int& status) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+    status = pclose(pipe.release());
+    return out;
+}
+
+// Record numbers per tag, in stored order, from cdx_dump.pl --all.
+std::map<std::string, std::vector<long>> dumpedTags(const std::string& text) {
+    std::map<std::string, std::vector<long>> tags;
+    std::istringstream in(text);
+    std::string line;
+    std::vector<long>* current = nullptr;
+    while (std::getline(in, line)) {
+        if (line.rfind("# tag ", 0) == 0) {
+            std::istringstream words(line.substr(6));
+            std::string name;
+            words >> name;
+            current = &tags[name];
+        } else if (current != nullptr && !line.empty()) {
+            current->push_back(std::stol(line.substr(line.rfind('\t') + 1)));
+        }
+    }
+    return tags;
+}
+
+class CdxWriteTest : public XbaseTest {
+protected:
+    DATA4* createTagged() {
+        Field4info fields(cb_);
+        fields.add("NAME", 'C', 10);
+        fields.add("QTY", 'N', 5);
+        Tag4info tags(cb_);
+        tags.add("__FREE", "RECNO()", "DELETED()");
+        tags.add("NAME", "NAME", ".NOT. DELETED()");
+        tags.add("NQ", "NAME+STR(QTY,5)");
+        tags.add("NAMEU", "NAME", nullptr, 25);
+        tags.add("QTYD", "QTY", nullptr, 0, 10);
+        return d4create(&cb_, path("items").c_str(), fields.fields(), tags.tags());
+    }
+
+    std::vector<long> walk(DATA4* t, const char* tag) {
+        d4tagSelect(t, d4tag(t, tag));
+        std::vector<long> seen;
+        for (int rc = d4top(t); rc == 0 && !d4eof(t); rc = d4skip(t, 1)) {
+            seen.push_back(d4recNoLow(t));
+        }
+        return seen;
+    }
+
+    // Stored (ascending) order of the records whose key passes, by (key, recno).
+    template <typename Key, typename Pass>
+    static std::vector<long> expected(const std::vector<Row>& rows, Key key, Pass pass) {
+        std::vector<std::pair<decltype(key(rows[0])), long>> entries;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (pass(rows[i])) entries.emplace_back(key(rows[i]), long(i + 1));
+        }
+        std::sort(entries.begin(), entries.end());
+        std::vector<long> order;
+        for (const auto& e : entries) order.push_back(e.second);
+        return order;
+    }
+};
+
+TEST_F(CdxWriteTest, TagsFollowEveryChangeAndOtherReadersAgree) {
+    DATA4* t = createTagged();
+    ASSERT_NE(t, nullptr);
+    std::vector<Row> rows;
+    for (long i = 1; i <= 3000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%05ld", (i * 37) % 500);
+        ASSERT_EQ(d4appendBlank(t), 0);
+        f4assign(d4field(t, "NAME"), name);
+        f4assignLong(d4field(t, "QTY"), i % 100);
+        rows.push_back({std::string(name) + "    ", i % 100, false});
+    }
+    for (long r = 1; r <= 3000; ++r) {
+        if (r % 7 != 0 && r % 5 != 0) continue;
+        ASSERT_EQ(d4goLow2(t, r, 1, 0), 0);
+        Row& row = rows[size_t(r - 1)];
+        if (r % 7 == 0) {
+            row.name = "z" + row.name.substr(1);
+            f4assign(d4field(t, "NAME"), row.name.c_str());
+        }
+        if (r % 5 == 0) {
+            row.deleted = r % 10 != 0;
+            d4delete(t);
+            if (!row.deleted) d4recall(t);
+        }
+        d4changed(t, 1);
+    }
+    ASSERT_EQ(d4flush(t), 0);
+
+    auto live = [](const Row& r) { return !r.deleted; };
+    auto all = [](const Row&) { return true; };
+    std::vector<long> free =
+        expected(rows, [](const Row&) { return 0; }, [](const Row& r) { return r.deleted; });
+    EXPECT_EQ(walk(t, "__FREE"), free);
+    EXPECT_EQ(walk(t, "NAME"), expected(rows, [](const Row& r) { return r.name; }, live));
+    std::vector<long> nq = expected(
+        rows, [](const Row& r) { return std::make_pair(r.name, r.qty); }, all);
+    EXPECT_EQ(walk(t, "NQ"), nq);
+    std::vector<long> qty = expected(rows, [](const Row& r) { return r.qty; }, all);
+    std::vector<long> qtyDescending(qty.rbegin(), qty.rend());
+    EXPECT_EQ(walk(t, "QTYD"), qtyDescending);
+    std::vector<long> unique = walk(t, "NAMEU");
+    for (size_t i = 1; i < unique.size(); ++i) {
+        ASSERT_LT(rows[size_t(unique[i - 1] - 1)].name, rows[size_t(unique[i] - 1)].name);
+    }
+    EXPECT_GE(unique.size(), 500u);
+
+    d4tagSelect(t, d4tag(t, "NQ"));
+    EXPECT_EQ(d4seek(t, "z0003"), 0);
+    EXPECT_EQ(rows[size_t(d4recNoLow(t) - 1)].name.substr(0, 5), "z0003");
+    d4close(t);
+
+    int status = 0;
+    std::string check = run("/usr/bin/python3 " + kTools + "/cdx_check.py --strict-dup " +
+                                path("items.cdx") + " 2>&1",
+                            status);
+    EXPECT_EQ(status, 0) << check;
+    std::string dump = run("perl " + kTools + "/cdx_dump.pl --all " + path("items.cdx"), status);
+    ASSERT_EQ(status, 0) << dump;
+    auto tags = dumpedTags(dump);
+    EXPECT_EQ(tags["__FREE"], free);
+    EXPECT_EQ(tags["NQ"], nq);
+    EXPECT_EQ(tags["QTYD"], qty);
+}
+
+TEST_F(CdxWriteTest, AnotherHandleSeesEachChange) {
+    DATA4* writer = createTagged();
+    ASSERT_NE(writer, nullptr);
+    ASSERT_EQ(d4appendBlank(writer), 0);
+    f4assign(d4field(writer, "NAME"), "first");
+    ASSERT_EQ(d4flush(writer), 0);
+
+    CODE4 other;
+    ASSERT_EQ(code4initLow(&other, nullptr, kApiVersion, sizeof(CODE4)), 0);
+    DATA4* reader = d4open(&other, path("items").c_str());
+    ASSERT_NE(reader, nullptr);
+    d4tagSelect(reader, d4tag(reader, "NAME"));
+    EXPECT_EQ(d4seek(reader, "first"), 0);
+
+    f4assign(d4field(writer, "NAME"), "second");
+    ASSERT_EQ(d4flush(writer), 0);
+    EXPECT_EQ(d4seek(reader, "first"), 2) << "positioned on the changed key";
+    EXPECT_EQ(d4seek(reader, "second"), 0);
+    d4delete(writer);
+    ASSERT_EQ(d4flush(writer), 0);
+    EXPECT_EQ(d4seek(reader, "second"), 3) << "the filter drops the deleted record";
+    code4initUndo(&other);
+}
+
+}  // namespace
+}  // namespace xbase::test
