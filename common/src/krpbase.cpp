@@ -8,11 +8,16 @@
 #include "kr/KrpDatabaseError.h"
 
 KrpBase::KrpBase() {
+    // Built before this object, the registry outlives it even when this one has static storage.
     KrpBaseRegistry::Global();
     InitContext();
 }
 
-KrpBase::~KrpBase() { Close(); }
+KrpBase::~KrpBase() {
+    Close();
+    // A database that was never opened still holds the context its constructor set up.
+    if (_code4.context != nullptr) code4initUndo(&_code4);
+}
 
 bool KrpBase::InitContext() {
     if (_code4.context != nullptr) return true;

@@ -31,13 +31,13 @@ void CreateTable(KrpBase& base, const std::string& strPath) {
 TEST_F(KrpBaseTest, RegistryHoldsTheNamesOfOpenDatabasesOnly) {
     const int64_t cBlocksBefore = PoolBlocksInUseAll();
     {
-        KrpBase first, second, third;
+        KrpBase first, second, third, unopened;
         ASSERT_TRUE(first.Open("DOARCH", _dir.c_str(), false, false));
         EXPECT_FALSE(second.Open("DOARCH", _dir.c_str(), false, false));
         EXPECT_FALSE(second.IsOpen());
         EXPECT_FALSE(first.Open("OTHER", _dir.c_str(), false, false));
-        EXPECT_FALSE(third.Open("STORE", _dir.c_str(), true, false));
-        EXPECT_FALSE(third.IsOpen());
+        EXPECT_FALSE(unopened.Open("STORE", _dir.c_str(), true, false));
+        EXPECT_FALSE(unopened.IsOpen());
 
         ASSERT_TRUE(second.Open("_EVENTLOG1", _dir.c_str(), false, false));
         EXPECT_EQ(KrpBase::Find("DOARCH"), &first);
