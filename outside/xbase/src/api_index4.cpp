@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "api_guard.h"
+#include "index_check.h"
 #include "table_paths.h"
 
 using namespace xbase;
@@ -203,3 +204,17 @@ int seek(DATA4* data, const char* key, bool next) {
 
 int d4seek(DATA4* data, const char* key) { return seek(data, key, false); }
 int d4seekNext(DATA4* data, const char* key) { return seek(data, key, true); }
+
+int d4checkIndexes(DATA4* data, void (*report)(const char* problem, void* user), void* user) {
+    if (!usable(data)) return kErrNullParameter;
+    return guarded(codeOf(data), kErrUnexpectedResult, [&] {
+        if (int rc = data->table->writeChanges(); rc < 0) return rc;
+        int problems = 0;
+        for (auto& index : data->indexes.indexes) {
+            problems += cdx::checkIndex(*index->cdx, [&](const std::string& problem) {
+                if (report != nullptr) report(problem.c_str(), user);
+            });
+        }
+        return problems;
+    });
+}

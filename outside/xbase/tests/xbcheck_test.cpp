@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "xbase_fixture.h"
 
@@ -62,6 +63,46 @@ TEST_F(XbcheckTest, ReportsEveryDamagedFieldAndDumpsRecords) {
                                           "1 deleted, 4 problems\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(xbcheck(path("missing")).exitCode, 2);
+}
+
+TEST_F(XbcheckTest, ChecksTheProductionIndexAgainstTheRecords) {
+    Field4info fields(cb_);
+    fields.add("NAME", 'C', 10);
+    Tag4info tags(cb_);
+    tags.add("NAME", "NAME", ".NOT. DELETED()");
+    tags.add("NAMEU", "UPPER(NAME)", nullptr, 25);
+    DATA4* t = d4create(&cb_, path("items").c_str(), fields.fields(), tags.tags());
+    ASSERT_NE(t, nullptr);
+    for (const char* name : {"beta", "alpha", "Alpha", "gamma"}) {
+        ASSERT_EQ(d4appendBlank(t), 0);
+        f4assign(d4field(t, "NAME"), name);
+    }
+    d4delete(t);
+    ASSERT_EQ(d4close(t), 0);
+    ToolRun clean = xbcheck(path("items"));
+    EXPECT_EQ(clean.exitCode, 0) << clean.output;
+    EXPECT_NE(clean.output.find("2 tags checked"), std::string::npos) << clean.output;
+
+    // A record changed behind the index's back: its old key is stale, its new one missing.
+    std::string dbf = readFile(path("items.dbf"));
+    dbf.replace(32 + 32 + 1 + 1, 4, "zeta");
+    writeFile(path("items.dbf"), dbf);
+    ToolRun stale = xbcheck(path("items"));
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_NE(stale.output.find("index tag NAME: record 1 missing (key \"zeta      \")"),
+              std::string::npos) << stale.output;
+    EXPECT_NE(stale.output.find("index tag NAME: entry for record 1 not expected"),
+              std::string::npos) << stale.output;
+    EXPECT_NE(stale.output.find("index tag NAMEU: key \"ZETA      \" missing"),
+              std::string::npos) << stale.output;
+
+    // Reference files of another implementation are sound.
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+        std::filesystem::copy_file(dataDir() + "/cdx/hb_people_shared" + ext,
+                                   path("hb_people_shared") + ext);
+    }
+    ToolRun sample = xbcheck(path("hb_people_shared"));
+    EXPECT_EQ(sample.exitCode, 0) << sample.output;
 }
 
 }  // namespace

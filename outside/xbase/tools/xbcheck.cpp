@@ -1,4 +1,6 @@
-// xbcheck: checks a DBF table and its memo file through the engine and optionally dumps it.
+// xbcheck: checks a DBF table, its memo file and its production index (every tag holds exactly
+// the keys its expression and filter give, in order, in a well-formed tree) through the engine,
+// and optionally dumps the records.
 // Usage: xbcheck [--dump] <table>   (with or without the .dbf extension)
 // Exit codes: 0 clean, 1 problems found, 2 the table cannot be opened or bad usage.
 #include <cstdio>
@@ -19,6 +21,10 @@ void problemHook(CODE4*, int code, long, const char* s1, const char* s2, const c
     }
     std::printf("\n");
     ++gProblems;
+}
+
+void indexProblem(const char* what, void*) {
+    std::printf("index %s\n", what);
 }
 
 void problem(long recNo, const char* field, const char* what, std::string_view bytes) {
@@ -132,6 +138,13 @@ int main(int argc, char** argv) {
         if (mark != ' ' && mark != '*') problem(recNo, "(deletion mark)", "unknown", {&mark, 1});
         for (short j = 1; j <= d4numFields(t); ++j) checkField(recNo, d4fieldJ(t, j));
         if (dump) dumpRecord(t, recNo);
+    }
+    int tags = 0;
+    for (TAG4* tag = d4tagNext(t, nullptr); tag != nullptr; tag = d4tagNext(t, tag)) ++tags;
+    if (tags > 0) {
+        int found = d4checkIndexes(t, indexProblem, nullptr);
+        if (found > 0) gProblems += found;
+        std::printf("%d tags checked\n", tags);
     }
     std::printf("%ld deleted, %d problems\n", deleted, gProblems);
     code4initUndo(&cb);

@@ -36,3 +36,7 @@ int d4tagSync(DATA4* data, TAG4* tag);
 int d4seek(DATA4* data, const char* key);
 // The entry after the current one when it still matches key; otherwise as d4seek.
 int d4seekNext(DATA4* data, const char* key);
+
+// Checks every open index of data against its records and its own structure; each problem found
+// is passed to report (may be null). Gives the number of problems.
+int d4checkIndexes(DATA4* data, void (*report)(const char* problem, void* user), void* user);
