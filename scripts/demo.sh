@@ -17,3 +17,14 @@ mkdir -p "$build_dir/examples"
 # Cellbridge polls a simulated CAN controller into nexad serving the sample plant; nexa shows
 # the published cells. The script tears down whatever it started.
 timeout 180 cellbridge/demo.sh "$build_dir"
+
+# Tabulon rebuilds the sample stations table (one record marked deleted) from its document, and
+# the document written again from that table is the same, byte for byte.
+tabulon_dir="$build_dir/examples/tabulon"
+rm -rf "$tabulon_dir" && mkdir -p "$tabulon_dir"
+cp examples/tabulon/stations.dbf.xml "$tabulon_dir/stations.dbf.xml"
+tabulon="$PWD/$build_dir/tabulon/Tabulon"
+(cd "$tabulon_dir" && "$tabulon" stations.dbf.xml /preserve-deleted && "$tabulon" stations.dbf /preserve-deleted)
+"$build_dir/outside/xbase/xbcheck" --dump "$tabulon_dir/stations"
+cmp examples/tabulon/stations.dbf.xml "$tabulon_dir/stations.dbf.xml" &&
+    echo "Tabulon: the table's document came back unchanged"
