@@ -84,7 +84,10 @@ KrString TablePathForDocument(const char* pszXmlPath) {
 }
 
 fs::path TemporaryTableBase(const fs::path& tableBase) {
-    return tableBase.parent_path() / ("." + tableBase.filename().string() + "~tabulon");
+    std::string strName = ".";
+    strName += tableBase.filename().string();
+    strName += "~tabulon";
+    return tableBase.parent_path() / strName;
 }
 
 void RemoveTableFiles(const fs::path& base) {
