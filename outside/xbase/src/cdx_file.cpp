@@ -11,6 +11,17 @@ CdxFile::CdxFile(std::filesystem::path path, std::unique_ptr<File> file, bool ex
                  ErrorSink& sink)
     : path_(std::move(path)), file_(std::move(file)), exclusive_(exclusive), sink_(sink) {}
 
+CdxFile::~CdxFile() { flush(); }
+
+int CdxFile::flush() {
+    int rc = kSuccess;
+    for (const auto& [offset, page] : dirty_) {
+        if (rc == kSuccess) rc = writeBytes(offset, page);
+    }
+    dirty_.clear();
+    return rc;
+}
+
 int CdxFile::fail(int code, std::string_view what) { return sink_.report(code, path_.string(), what); }
 
 int CdxFile::refreshStamp() {
@@ -58,18 +69,22 @@ int CdxFile::beginWrite() {
             return rc;
         }
     }
+    // In exclusive use only this object grows the file.
+    if (exclusive_ && endKnown_) return kSuccess;
     long long size = file_->size();
     if (size < 0) {
         endWrite();
         return fail(kErrFileLength, "index");
     }
     end_ = static_cast<uint64_t>(size);
+    endKnown_ = true;
     return kSuccess;
 }
 
 int CdxFile::endWrite() {
     if (writeDepth_ == 0 || --writeDepth_ > 0) return kSuccess;
     int rc = kSuccess;
+    if (!dirty_.empty() && !exclusive_) rc = flush();
     if (wrote_ && !exclusive_) {
         ++counter_;
         uint8_t stamp[4];
@@ -110,7 +125,11 @@ std::shared_ptr<const Node> CdxFile::node(uint32_t offset, size_t keyLength, cha
 int CdxFile::writeNode(uint32_t offset, const Node& node, size_t keyLength, char fill) {
     Page page;
     if (!encodeNode(node, keyLength, fill, page)) return fail(kErrUnexpectedResult, "node overflow");
-    if (int rc = writeBytes(offset, page); rc != kSuccess) return rc;
+    if (exclusive_) {
+        dirty_[offset] = page;
+    } else if (int rc = writeBytes(offset, page); rc != kSuccess) {
+        return rc;
+    }
     ++generation_;
     cache_[offset] = std::make_shared<const Node>(node);
     return kSuccess;

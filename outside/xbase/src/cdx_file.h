@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <map>
 #include <unordered_map>
 
 #include "cdx_node.h"
@@ -23,6 +24,12 @@ public:
 
     CdxFile(std::filesystem::path path, std::unique_ptr<File> file, bool exclusive,
             ErrorSink& sink);
+    ~CdxFile();
+    CdxFile(const CdxFile&) = delete;
+    CdxFile& operator=(const CdxFile&) = delete;
+
+    // Writes the pages held back in exclusive use (nobody else reads the file meanwhile).
+    int flush();
 
     const std::filesystem::path& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
@@ -49,13 +56,17 @@ public:
     void dropCache() {
         cache_.clear();
         ++generation_;
+        ++epoch_;
     }
     void forget(uint32_t offset) {
         cache_.erase(offset);
+        dirty_.erase(offset);
         ++generation_;
     }
     // Changes whenever a cached node may have become stale.
     uint64_t generation() const { return generation_; }
+    // Changes when the cache is dropped: what was read before (a tree's root) may be stale.
+    uint64_t epoch() const { return epoch_; }
 
     uint32_t changeCounter() const { return counter_; }
     int report(int code, std::string_view what) { return fail(code, what); }
@@ -70,6 +81,7 @@ private:
     bool readOnly_ = false;
     ErrorSink& sink_;
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
+    std::map<uint32_t, Page> dirty_;
     int readDepth_ = 0;
     int writeDepth_ = 0;
     bool wrote_ = false;
@@ -80,6 +92,8 @@ private:
     uint64_t reads_ = 0;
     uint64_t end_ = 0;  // file length, kept while writing
     uint64_t generation_ = 0;
+    uint64_t epoch_ = 0;
+    bool endKnown_ = false;
 };
 
 }  // namespace xbase::cdx

@@ -18,9 +18,13 @@ std::shared_ptr<const Node> Tree::load(uint32_t offset) {
 }
 
 int Tree::root(uint32_t& out) {
-    uint8_t bytes[4];
-    if (int rc = file_.readBytes(header_ + kRootAt, bytes); rc != kSuccess) return rc;
-    out = getLe32(bytes);
+    if (rootEpoch_ != file_.epoch()) {
+        uint8_t bytes[4];
+        if (int rc = file_.readBytes(header_ + kRootAt, bytes); rc != kSuccess) return rc;
+        root_ = getLe32(bytes);
+        rootEpoch_ = file_.epoch();
+    }
+    out = root_;
     return kSuccess;
 }
 

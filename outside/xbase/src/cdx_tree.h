@@ -69,6 +69,8 @@ private:
     uint32_t header_;
     size_t keyLength_;
     char fill_;
+    uint32_t root_ = kNoPage;
+    uint64_t rootEpoch_ = ~uint64_t{0};  // the file's epoch when root_ was read
 };
 
 // (key, recNo) at or after (wantKey, wantRecNo).

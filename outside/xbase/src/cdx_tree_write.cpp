@@ -135,7 +135,10 @@ int Tree::relink(uint32_t offset, bool leftLink, uint32_t to) {
 int Tree::setRoot(uint32_t offset) {
     uint8_t bytes[4];
     putLe32(bytes, offset);
-    return file_.writeBytes(header_ + kRootAt, bytes);
+    if (int rc = file_.writeBytes(header_ + kRootAt, bytes); rc != kSuccess) return rc;
+    root_ = offset;
+    rootEpoch_ = file_.epoch();
+    return kSuccess;
 }
 
 // A freed page joins the tree's free list; this engine never reuses it, others may.

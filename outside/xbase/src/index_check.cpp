@@ -119,6 +119,7 @@ int checkIndex(CdxIndex& index, const ProblemReport& report) {
         report("index cannot be read");
         return 1;
     }
+    file.flush();
     file.dropCache();
     // What each tag should hold, from the records in record order.
     std::vector<std::vector<Entry>> wanted(index.tags().size());

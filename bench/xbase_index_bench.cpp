@@ -1,0 +1,110 @@
+// The CDX index layer on a large table: appending with three tags against appending without an
+// index, index pages read per exact seek, and records per second skipped through a tag.
+// Usage: xbase_index_bench [records] [directory]   (defaults: 1000000, a temporary directory)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "context.h"
+#include "xbase/xbase_api.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::string nameOf(long i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%07ld", (i * 7919) % 1000003);
+    return name;
+}
+
+// Appends count records; gives the seconds taken, flush included.
+double fill(CODE4& cb, const std::string& path, long count, bool tagged) {
+    Field4info fields(cb);
+    fields.add("NAME", 'C', 10);
+    fields.add("QTY", 'N', 8);
+    fields.add("FLAG", 'C', 1);
+    Tag4info tags(cb);
+    tags.add("NAME", "NAME");
+    tags.add("QTY", "STR(QTY,8,0)");
+    tags.add("FLAGGED", "NAME", "FLAG='T'");
+    DATA4* t = d4create(&cb, path.c_str(), fields.fields(), tagged ? tags.tags() : nullptr);
+    if (t == nullptr) {
+        std::fprintf(stderr, "cannot create %s\n", path.c_str());
+        std::exit(1);
+    }
+    FIELD4* name = d4field(t, "NAME");
+    FIELD4* qty = d4field(t, "QTY");
+    FIELD4* flag = d4field(t, "FLAG");
+    auto start = Clock::now();
+    for (long i = 1; i <= count; ++i) {
+        d4appendBlank(t);
+        f4assign(name, nameOf(i).c_str());
+        f4assignLong(qty, i);
+        f4assign(flag, i % 3 == 0 ? "T" : "F");
+    }
+    d4close(t);
+    return seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+    std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2])
+                                         : std::filesystem::temp_directory_path() /
+                                               ("xbase_index_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CODE4 cb;
+    code4initLow(&cb, nullptr, 0, 0);
+    cb.accessMode = xbase::kAccessExclusive;
+    cb.safety = 0;
+
+    double plain = fill(cb, (dir / "plain").string(), count, false);
+    double tagged = fill(cb, (dir / "tagged").string(), count, true);
+    std::printf("records                       %ld\n", count);
+    std::printf("append without index          %.2f s (%.2f us/record)\n", plain,
+                plain * 1e6 / double(count));
+    std::printf("append with three tags        %.2f s (%.2f us/record), %.1fx (goal <= 5x)\n",
+                tagged, tagged * 1e6 / double(count), tagged / plain);
+
+    DATA4* t = d4open(&cb, (dir / "tagged").string().c_str());
+    d4tagSelect(t, d4tag(t, "NAME"));
+    xbase::cdx::CdxFile& file = d4tagSelected(t)->index->cdx->file();
+    std::mt19937 random(42);
+    std::uniform_int_distribution<long> pick(1, count);
+    const int seeks = 10000;
+    uint64_t visits = 0;
+    uint64_t reads = 0;
+    int found = 0;
+    for (int i = 0; i < seeks; ++i) {
+        std::string key = nameOf(pick(random));
+        file.dropCache();  // a cold seek: every page from the file
+        file.resetCounts();
+        found += d4seek(t, key.c_str()) == 0 ? 1 : 0;
+        visits += file.nodeVisits();
+        reads += file.pageReads();
+    }
+    std::printf("exact seek                    %.2f pages visited, %.2f read from the file "
+                "(goal <= 4), %d/%d found\n",
+                double(visits) / seeks, double(reads) / seeks, found, seeks);
+
+    auto start = Clock::now();
+    long skipped = 0;
+    for (int rc = d4top(t); rc == 0 && !d4eof(t); rc = d4skip(t, 1)) ++skipped;
+    double skipTime = seconds(start);
+    std::printf("skip through tag NAME         %ld records in %.2f s: %.0f records/s "
+                "(goal >= 500000)\n",
+                skipped, skipTime, double(skipped) / skipTime);
+    d4close(t);
+    code4initUndo(&cb);
+    if (argc <= 2) std::filesystem::remove_all(dir);
+    return 0;
+}
