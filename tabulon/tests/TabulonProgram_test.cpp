@@ -136,9 +136,14 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(TabulonTest, WithoutFileArgumentPrintsUsageAndSelfTestReportsItsCases) {
+TEST_F(TabulonTest, WithoutFileArgumentPrintsUsageWaitsAndSelfTestReportsItsCases) {
     TabulonRun run = Run({});
     EXPECT_EQ(run.strOutput, kTabulonUsage);
+    EXPECT_EQ(run.nExitCode, 0);
+
+    // The wait for a key ends at the end of standard input.
+    run = Run({"-Wait"});
+    EXPECT_EQ(run.strOutput, std::string(kTabulonUsage) + "\nPress any key to close window!\n");
     EXPECT_EQ(run.nExitCode, 0);
 
     run = Run({"/TEST"});
