@@ -122,16 +122,20 @@ std::shared_ptr<const Node> CdxFile::node(uint32_t offset, size_t keyLength, cha
     return decoded;
 }
 
-int CdxFile::writeNode(uint32_t offset, const Node& node, size_t keyLength, char fill) {
+int CdxFile::writeNode(uint32_t offset, Node node, size_t keyLength, char fill) {
     Page page;
     if (!encodeNode(node, keyLength, fill, page)) return fail(kErrUnexpectedResult, "node overflow");
+    return writeEncoded(offset, std::move(node), page);
+}
+
+int CdxFile::writeEncoded(uint32_t offset, Node node, const Page& page) {
     if (exclusive_) {
         dirty_[offset] = page;
     } else if (int rc = writeBytes(offset, page); rc != kSuccess) {
         return rc;
     }
     ++generation_;
-    cache_[offset] = std::make_shared<const Node>(node);
+    cache_[offset] = std::make_shared<const Node>(std::move(node));
     return kSuccess;
 }
 

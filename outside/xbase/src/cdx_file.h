@@ -43,7 +43,9 @@ public:
 
     // A decoded node; null after reporting when the page cannot be read or decoded.
     std::shared_ptr<const Node> node(uint32_t offset, size_t keyLength, char fill);
-    int writeNode(uint32_t offset, const Node& node, size_t keyLength, char fill);
+    int writeNode(uint32_t offset, Node node, size_t keyLength, char fill);
+    // The same for a node already encoded into page.
+    int writeEncoded(uint32_t offset, Node node, const Page& page);
     int readBytes(uint64_t offset, std::span<uint8_t> out);
     int writeBytes(uint64_t offset, std::span<const uint8_t> bytes);
     // A fresh page (or two for a header) at the end of the file; 0 after reporting on failure.

@@ -46,11 +46,12 @@ int Tree::store(std::vector<Step>& path, size_t level, Node node, size_t inserte
     Page page;
     if (!encodeNode(node, keyLength_, fill_, page)) return split(path, level, std::move(node), inserted);
     const Step& step = path[level];
-    if (int rc = file_.writeNode(step.offset, node, keyLength_, fill_); rc != kSuccess) return rc;
-    if (level == 0 || node.entries.empty()) return kSuccess;
     const auto& old = step.node->entries;
-    if (!old.empty() && sameEntry(old.back(), node.entries.back())) return kSuccess;
-    return updateParents(path, level - 1, lastOf(node, step.offset));
+    bool lastMoved = level > 0 && !node.entries.empty() &&
+                     (old.empty() || !sameEntry(old.back(), node.entries.back()));
+    Entry last = lastMoved ? lastOf(node, step.offset) : Entry{};
+    if (int rc = file_.writeEncoded(step.offset, std::move(node), page); rc != kSuccess) return rc;
+    return lastMoved ? updateParents(path, level - 1, last) : kSuccess;
 }
 
 int Tree::updateParents(std::vector<Step>& path, size_t level, const Entry& last) {

@@ -178,5 +178,25 @@ TEST_F(CdxWriteTest, AnotherHandleSeesEachChange) {
     code4initUndo(&other);
 }
 
+// In exclusive use the index pages stay in memory until flush or close.
+TEST_F(CdxWriteTest, ExclusiveUseWritesHeldBackPagesOnClose) {
+    cb_.accessMode = kAccessExclusive;
+    DATA4* t = createTagged();
+    ASSERT_NE(t, nullptr);
+    for (long i = 1; i <= 2000; ++i) {
+        ASSERT_EQ(d4appendBlank(t), 0);
+        f4assign(d4field(t, "NAME"), ("k" + std::to_string((i * 7) % 911)).c_str());
+        f4assignLong(d4field(t, "QTY"), i);
+    }
+    ASSERT_EQ(d4close(t), 0);
+    int status = 0;
+    std::string check = run("/usr/bin/python3 " + kTools + "/cdx_check.py --strict-dup " +
+                                path("items.cdx") + " 2>&1",
+                            status);
+    EXPECT_EQ(status, 0) << check;
+    std::string checked = run(std::string(XBCHECK_PATH) + " " + path("items") + " 2>&1", status);
+    EXPECT_EQ(status, 0) << checked;
+}
+
 }  // namespace
 }  // namespace xbase::test
