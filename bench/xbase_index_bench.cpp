@@ -76,33 +76,38 @@ int main(int argc, char** argv) {
                 tagged, tagged * 1e6 / double(count), tagged / plain);
 
     DATA4* t = d4open(&cb, (dir / "tagged").string().c_str());
-    d4tagSelect(t, d4tag(t, "NAME"));
-    xbase::cdx::CdxFile& file = d4tagSelected(t)->index->cdx->file();
     std::mt19937 random(42);
     std::uniform_int_distribution<long> pick(1, count);
-    const int seeks = 10000;
-    uint64_t visits = 0;
-    uint64_t reads = 0;
-    int found = 0;
-    for (int i = 0; i < seeks; ++i) {
-        std::string key = nameOf(pick(random));
-        file.dropCache();  // a cold seek: every page from the file
-        file.resetCounts();
-        found += d4seek(t, key.c_str()) == 0 ? 1 : 0;
-        visits += file.nodeVisits();
-        reads += file.pageReads();
+    // NAME's keys arrived in random order, QTY's in ascending order (full nodes at the right edge).
+    for (const char* tag : {"NAME", "QTY"}) {
+        d4tagSelect(t, d4tag(t, tag));
+        xbase::cdx::CdxFile& file = d4tagSelected(t)->index->cdx->file();
+        const int seeks = 10000;
+        uint64_t visits = 0;
+        uint64_t reads = 0;
+        int found = 0;
+        for (int i = 0; i < seeks; ++i) {
+            long r = pick(random);
+            char qty[16];
+            std::snprintf(qty, sizeof qty, "%8ld", r);
+            std::string key = tag[0] == 'N' ? nameOf(r) : std::string(qty);
+            file.dropCache();  // a cold seek: every page from the file
+            file.resetCounts();
+            found += d4seek(t, key.c_str()) == 0 ? 1 : 0;
+            visits += file.nodeVisits();
+            reads += file.pageReads();
+        }
+        std::printf("exact seek in %-6s          %.2f pages visited, %.2f read from the file "
+                    "(goal <= 4), %d/%d found\n",
+                    tag, double(visits) / seeks, double(reads) / seeks, found, seeks);
+        auto start = Clock::now();
+        long skipped = 0;
+        for (int rc = d4top(t); rc == 0 && !d4eof(t); rc = d4skip(t, 1)) ++skipped;
+        double skipTime = seconds(start);
+        std::printf("skip through tag %-6s       %ld records in %.2f s: %.0f records/s "
+                    "(goal >= 500000)\n",
+                    tag, skipped, skipTime, double(skipped) / skipTime);
     }
-    std::printf("exact seek                    %.2f pages visited, %.2f read from the file "
-                "(goal <= 4), %d/%d found\n",
-                double(visits) / seeks, double(reads) / seeks, found, seeks);
-
-    auto start = Clock::now();
-    long skipped = 0;
-    for (int rc = d4top(t); rc == 0 && !d4eof(t); rc = d4skip(t, 1)) ++skipped;
-    double skipTime = seconds(start);
-    std::printf("skip through tag NAME         %ld records in %.2f s: %.0f records/s "
-                "(goal >= 500000)\n",
-                skipped, skipTime, double(skipped) / skipTime);
     d4close(t);
     code4initUndo(&cb);
     if (argc <= 2) std::filesystem::remove_all(dir);

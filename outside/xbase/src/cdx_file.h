@@ -18,10 +18,6 @@ namespace xbase::cdx {
 
 class CdxFile {
 public:
-    // Opens an existing index (create: writes a new one with an empty directory).
-    static int open(const std::filesystem::path& path, bool readOnly, bool exclusive, bool create,
-                    const FileOpener& opener, ErrorSink& sink, std::unique_ptr<CdxFile>& out);
-
     CdxFile(std::filesystem::path path, std::unique_ptr<File> file, bool exclusive,
             ErrorSink& sink);
     ~CdxFile();

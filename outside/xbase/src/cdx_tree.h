@@ -31,7 +31,6 @@ public:
     uint32_t header() const { return header_; }
     size_t keyLength() const { return keyLength_; }
     char fill() const { return fill_; }
-    CdxFile& file() { return file_; }
 
     // Navigation gives kSuccess, kEof (no such entry: the cursor is invalid) or an error; the
     // caller holds a read session.
