@@ -147,7 +147,7 @@ private:
             ExprOp op;
             if (accept("+")) {
                 op = ExprOp::kAdd;
-            } else if (accept("-") ) {
+            } else if (accept("-")) {
                 op = ExprOp::kSubtract;
             } else {
                 return left;
