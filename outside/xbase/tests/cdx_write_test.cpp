@@ -14,7 +14,7 @@
 namespace xbase::test {
 namespace {
 
-const std::string kTools = "/work/shared/formats/tools";
+const std::string kTools = XBASE_TOOLS_DIR;
 
 struct Row {
     std::string name;
