@@ -1,6 +1,7 @@
 // FPT memo reading, writing and block reuse; DBT reading.
 #include "memo_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -55,24 +56,36 @@ int MemoFile::read(uint32_t block, std::string& out) {
     out.clear();
     if (block == 0) return kSuccess;
     if (kind_ == MemoKind::kDbt) return readDbt(block, out);
-    long long fileSize = file_->size();
-    uint64_t start = uint64_t{block} * blockSize_;
-    std::byte head[kFptBlockHeaderSize];
-    if (fileSize < 0 || start + kFptBlockHeaderSize > static_cast<uint64_t>(fileSize) ||
-        file_->readAt(start, head) != static_cast<long long>(sizeof head)) {
-        return kErrMemoCorrupt;
-    }
-    uint64_t length = readBe32(head + 4);
-    if (start + kFptBlockHeaderSize + length > static_cast<uint64_t>(fileSize)) {
+    // Most memos are short: one positioned read takes the block header and the text together.
+    // The file size is asked only when a read comes up short, to tell a pointer or length beyond
+    // the file (a corrupt memo) from a failed read.
+    const uint64_t start = uint64_t{block} * blockSize_;
+    std::byte first[kFirstReadSize];
+    const long long got = file_->readAt(start, first);
+    if (got < static_cast<long long>(kFptBlockHeaderSize)) return kErrMemoCorrupt;
+    const uint64_t length = readBe32(first + 4);
+    const uint64_t inFirst = std::min<uint64_t>(length, got - kFptBlockHeaderSize);
+    out.assign(reinterpret_cast<const char*>(first) + kFptBlockHeaderSize, inFirst);
+    if (inFirst == length) return kSuccess;
+    if (got < static_cast<long long>(sizeof first) && !withinFile(start, length)) {
+        out.clear();
         return kErrMemoCorrupt;
     }
     out.resize(length);
-    auto bytes = std::as_writable_bytes(std::span(out.data(), out.size()));
-    if (file_->readAt(start + kFptBlockHeaderSize, bytes) != static_cast<long long>(length)) {
+    auto rest = std::as_writable_bytes(std::span(out.data() + inFirst, length - inFirst));
+    if (file_->readAt(start + kFptBlockHeaderSize + inFirst, rest) !=
+        static_cast<long long>(rest.size())) {
+        const int rc = withinFile(start, length) ? kErrReading : kErrMemoCorrupt;
         out.clear();
-        return kErrReading;
+        return rc;
     }
     return kSuccess;
+}
+
+bool MemoFile::withinFile(uint64_t start, uint64_t length) {
+    const long long fileSize = file_->size();
+    return fileSize >= 0 &&
+           start + kFptBlockHeaderSize + length <= static_cast<uint64_t>(fileSize);
 }
 
 int MemoFile::readDbt(uint32_t block, std::string& out) {

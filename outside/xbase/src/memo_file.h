@@ -32,7 +32,11 @@ public:
     File& file() { return *file_; }
 
 private:
+    // Block header plus the text of most memos in one read.
+    static constexpr size_t kFirstReadSize = 512;
+
     int readDbt(uint32_t block, std::string& out);
+    bool withinFile(uint64_t start, uint64_t length);
     uint32_t blocksFor(uint64_t bytes) const;
     int lockHeader();
     void unlockHeader();
