@@ -46,13 +46,13 @@ void XbaseTest::TearDown() {
 
 DATA4* XbaseTest::create(const std::string& name, const std::vector<std::string>& fields) {
     Field4info info(cb_);
-    for (const std::string& spec : fields) {
-        std::istringstream in(spec);
+    for (const std::string& definition : fields) {
+        std::istringstream in(definition);
         std::string fieldName;
         char type = 'C';
         int len = 0, dec = 0;
         in >> fieldName >> type >> len >> dec;
-        EXPECT_EQ(info.add(fieldName.c_str(), type, len, dec), 0) << spec;
+        EXPECT_EQ(info.add(fieldName.c_str(), type, len, dec), 0) << definition;
     }
     return d4create(&cb_, path(name).c_str(), info.fields(), nullptr);
 }
