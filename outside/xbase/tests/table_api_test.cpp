@@ -317,7 +317,9 @@ TEST_F(TableApiTest, CreateRefusesBadDefinitionsAndExistingFiles) {
     for (const Case& c : cases) {
         std::vector<FIELD4INFO> infos;
         std::vector<std::string> names;
-        for (const std::string& definition : c.fields) names.push_back(definition.substr(0, definition.find(' ')));
+        for (const std::string& definition : c.fields) {
+            names.push_back(definition.substr(0, definition.find(' ')));
+        }
         for (size_t i = 0; i < c.fields.size(); ++i) {
             int len = 0, dec = 0;
             char type = 'C';
