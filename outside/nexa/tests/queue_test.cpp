@@ -1,5 +1,7 @@
 // Operator messages reaching a driver process: order, lists and their handles, overflow.
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
@@ -91,9 +93,16 @@ TEST_F(QueueTest, MessagesArriveInOrderWithTheirLists) {
     EXPECT_EQ(op::WriteMessage(busgate, true, 127 | 127 << 16, 0xFFFFFFFF, 0, false, {}), 0);
     EXPECT_EQ(driver.Finish(), 0);
 
+    // The driver ended and its connection with it; the server notices the closed socket on its
+    // next pass, which may come just after the child has been reaped.
     std::vector<op::DriverRow> drivers;
-    ASSERT_EQ(op::ListDrivers(drivers), 0);
-    ASSERT_TRUE(drivers.empty());  // the driver ended and its connection with it
+    for (int nTry = 0; nTry < 200; ++nTry) {
+        drivers.clear();
+        ASSERT_EQ(op::ListDrivers(drivers), 0);
+        if (drivers.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(drivers.empty());
     std::vector<op::SeenRow> seen;
     ASSERT_EQ(op::ListSeen(seen), 0);
     ASSERT_EQ(seen.size(), 1u);
