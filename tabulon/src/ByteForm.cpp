@@ -1,6 +1,7 @@
 // Quoting and unquoting of the byte form.
 #include "ByteForm.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -32,10 +33,7 @@ char* Reserve(std::string& strBuffer, size_t stNeeded) {
 
 }  // namespace
 
-std::string_view QuoteBytes(std::string_view bytes) {
-    thread_local std::string strBuffer;
-    char* pchOut = Reserve(strBuffer, 3 * bytes.size() + 1);
-    char* pchStart = pchOut;
+char* QuoteBytesInto(std::string_view bytes, char* pchOut) {
     for (char ch : bytes) {
         auto uch = static_cast<unsigned char>(ch);
         if (kabQuoted[uch]) {
@@ -46,25 +44,39 @@ std::string_view QuoteBytes(std::string_view bytes) {
             *pchOut++ = ch;
         }
     }
-    return std::string_view(pchStart, static_cast<size_t>(pchOut - pchStart));
+    return pchOut;
+}
+
+std::string_view QuoteBytes(std::string_view bytes) {
+    thread_local std::string strBuffer;
+    char* pchStart = Reserve(strBuffer, 3 * bytes.size() + 1);
+    char* pchEnd = QuoteBytesInto(bytes, pchStart);
+    return std::string_view(pchStart, static_cast<size_t>(pchEnd - pchStart));
 }
 
 std::string_view UnquoteBytes(std::string_view text) {
     thread_local std::string strBuffer;
     char* pchOut = Reserve(strBuffer, text.size() + 1);
     char* pchStart = pchOut;
-    for (size_t st = 0; st < text.size(); ++st) {
+    // The text between two "=" is copied as a whole.
+    for (size_t st = 0; st < text.size();) {
+        size_t stEquals = std::min(text.find('=', st), text.size());
+        text.copy(pchOut, stEquals - st, st);
+        pchOut += stEquals - st;
+        st = stEquals;
+        if (st == text.size()) break;
         int nHigh = -1;
         int nLow = -1;
-        if (text[st] == '=' && st + 2 < text.size()) {
+        if (st + 2 < text.size()) {
             nHigh = HexValue(text[st + 1]);
             nLow = HexValue(text[st + 2]);
         }
         if (nHigh >= 0 && nLow >= 0) {
             *pchOut++ = static_cast<char>(nHigh << 4 | nLow);
-            st += 2;
+            st += 3;
         } else {
-            *pchOut++ = text[st];
+            *pchOut++ = '=';
+            ++st;
         }
     }
     return std::string_view(pchStart, static_cast<size_t>(pchOut - pchStart));

@@ -11,6 +11,10 @@
 // reuses.
 std::string_view QuoteBytes(std::string_view bytes);
 
+// Writes the byte form of the bytes at pchOut, which has room for 3 × bytes.size() characters;
+// gives the end of what was written.
+char* QuoteBytesInto(std::string_view bytes, char* pchOut);
+
 // The bytes that the text stands for. Each "=" with two hexadecimal digits (either case) after
 // it gives one byte; any other "=" is copied as it stands. The result lives in a buffer of this
 // thread that the next call reuses.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ByteForm.h"
-#include "ConvertInput.h"
+#include "ByteRecordList.h"
+#include "DocumentWriter.h"
 #include "TableFiles.h"
 #include "TabulonConvert.h"
 #include "XbaseContext.h"
@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr char kTextEncoding[] = "ISO-8859-1";
-
-const xmlChar* Xml(const char* psz) { return reinterpret_cast<const xmlChar*>(psz); }
+// The writer hands its output on in pieces of a few KiB; the file's own buffer gathers them into
+// fewer system calls.
+constexpr size_t kFileBufferSize = 1024 * 1024;
 
 // The context of the process, set up on first use; tables are only read through it.
 CODE4& ProcessContext() {
@@ -28,44 +28,27 @@ CODE4& ProcessContext() {
     return context.Get();
 }
 
+struct FileClose {
+    void operator()(FILE* pfile) const { std::fclose(pfile); }
+};
+using FilePtr = std::unique_ptr<FILE, FileClose>;
+
 struct WriterFree {
     void operator()(xmlTextWriterPtr pwriter) const { xmlFreeTextWriter(pwriter); }
 };
 using WriterPtr = std::unique_ptr<xmlTextWriter, WriterFree>;
 
-// Writes through the writer and reports failed writes in the converter's words.
-class DocumentWriter {
-public:
-    explicit DocumentWriter(xmlTextWriterPtr pwriter) : _pwriter(pwriter) {}
-
-    void Start(const char* pszName) {
-        int rc = xmlTextWriterStartElement(_pwriter, Xml(pszName));
-        if (rc < 0) std::printf("Error at xmlTextWriterStartElement '%s': %d\n", pszName, rc);
-    }
-    void End() {
-        int rc = xmlTextWriterEndElement(_pwriter);
-        if (rc < 0) std::printf("Error at xmlTextWriterEndElement: %d\n", rc);
-    }
-    // An element with text content, converted from the tables' 8-bit text to UTF-8.
-    void TextElement(const char* pszName, const char* pszText) {
-        std::optional<std::string> converted = ConvertInput(pszText, kTextEncoding);
-        const char* pszContent = converted ? converted->c_str() : "";
-        if (xmlTextWriterWriteElement(_pwriter, Xml(pszName), Xml(pszContent)) < 0) {
-            std::printf("Error at xmlTextWriterWriteElement: %s", pszName);
-        }
-    }
-    void DeletedAttribute() {
-        int rc = xmlTextWriterWriteAttribute(_pwriter, Xml("deleted"), Xml("1"));
-        if (rc < 0) std::printf("Error at xmlTextWriterWriteAttribute '%s': %d\n", "deleted", rc);
-    }
-    void Raw(std::string_view text) {
-        int rc = xmlTextWriterWriteRawLen(_pwriter, Xml(text.data()), static_cast<int>(text.size()));
-        if (rc < 0) std::printf("Error at xmlTextWriterWriteRaw: %d\n", rc);
-    }
-
-private:
-    xmlTextWriterPtr _pwriter;
-};
+// A writer on the file, which stays the caller's; null when either cannot be set up.
+WriterPtr NewFileWriter(FILE* pfile) {
+    if (pfile == nullptr) return nullptr;
+    std::setvbuf(pfile, nullptr, _IOFBF, kFileBufferSize);
+    xmlOutputBufferPtr poutput = xmlOutputBufferCreateFile(pfile, nullptr);
+    if (poutput == nullptr) return nullptr;
+    WriterPtr pwriter(xmlNewTextWriter(poutput));
+    // Once created, the writer closes the output buffer.
+    if (!pwriter) xmlOutputBufferClose(poutput);
+    return pwriter;
+}
 
 void WriteFieldList(DocumentWriter& writer, const std::vector<FIELD4*>& vecFields) {
     writer.Start("table");
@@ -81,16 +64,15 @@ void WriteFieldList(DocumentWriter& writer, const std::vector<FIELD4*>& vecField
     writer.End();
 }
 
-void WriteField(DocumentWriter& writer, FIELD4* pfield, bool bTrim) {
-    std::string_view bytes(f4memoPtr(pfield), f4memoLen(pfield));
-    if (bTrim) {
+// A record in the text form; the byte form goes through ByteRecordList.
+void WriteTextRecord(DocumentWriter& writer, const std::vector<FIELD4*>& vecFields, bool bDeleted) {
+    writer.Start("record");
+    if (bDeleted) writer.DeletedAttribute();
+    for (FIELD4* pfield : vecFields) {
         // The text form ends at the first zero byte, as the text of the field does.
-        KrString strText(std::string(bytes).c_str());
+        KrString strText(std::string(f4memoPtr(pfield), f4memoLen(pfield)).c_str());
         writer.TextElement(f4name(pfield), strText.AllTrim());
-        return;
     }
-    writer.Start(f4name(pfield));
-    writer.Raw(QuoteBytes(bytes));
     writer.End();
 }
 
@@ -104,10 +86,11 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
         KrThrow(KrString("cannot open DBF file '") + pszDbfPath + "'");
     }
     KrString strXmlPath = DocumentPathForTable(pszDbfPath);
-    WriterPtr pwriter(xmlNewTextWriterFilename(strXmlPath, 0));
+    FilePtr pfile(std::fopen(strXmlPath, "wb"));
+    WriterPtr pwriter = NewFileWriter(pfile.get());
     if (!pwriter) KrThrow("Error creating the xml writer");
     xmlTextWriterSetIndent(pwriter.get(), 1);
-    xmlTextWriterSetIndentString(pwriter.get(), Xml("\t"));
+    xmlTextWriterSetIndentString(pwriter.get(), reinterpret_cast<const xmlChar*>("\t"));
     if (xmlTextWriterStartDocument(pwriter.get(), nullptr, "UTF-8", nullptr) < 0) {
         KrThrow("Error at xmlTextWriterStartDocument");
     }
@@ -118,18 +101,25 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
     WriteFieldList(writer, vecFields);
 
     writer.Start("record-list");
+    ByteRecordList byteRecords(writer, vecFields);
     int rc = d4top(table.Get());
     for (; rc == 0; rc = d4skip(table.Get(), 1)) {
         bool bDeleted = d4deleted(table.Get()) != 0;
         if (bDeleted && !bPreserveDeleted) continue;
-        writer.Start("record");
-        if (bDeleted) writer.DeletedAttribute();
-        for (FIELD4* pfield : vecFields) WriteField(writer, pfield, bTrim);
-        writer.End();
+        if (bTrim) {
+            WriteTextRecord(writer, vecFields, bDeleted);
+        } else {
+            byteRecords.Add(bDeleted);
+        }
     }
+    byteRecords.Finish();
     if (rc < 0) KrThrow(KrString("error reading DBF file '") + pszDbfPath + "'");
     writer.End();
     writer.End();
     rc = xmlTextWriterEndDocument(pwriter.get());
     if (rc < 0) std::printf("Error at xmlTextWriterEndDocument: %d\n", rc);
+    pwriter.reset();
+    if (std::fclose(pfile.release()) != 0) {
+        KrThrow(KrString("error writing the xml file '") + strXmlPath + "'");
+    }
 }

@@ -1,8 +1,6 @@
 // The state machine of reading a document back, and the SAX callbacks that drive it.
 #include "ParseContext.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -61,6 +59,17 @@ void OnError(void* pv, xmlErrorPtr perror) {
     if (perror == nullptr || perror->level < XML_ERR_ERROR) return;
     Of(pv).ParserError(perror->message != nullptr ? perror->message : "unknown error",
                        perror->line);
+}
+
+// Field names are ASCII letters, digits and "_"; the engine matches them without regard to case.
+bool SameFieldName(std::string_view name, std::string_view other) {
+    auto upper = [](char ch) {
+        return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    };
+    if (name == other) return true;
+    return name.size() == other.size() &&
+           std::equal(name.begin(), name.end(), other.begin(),
+                      [&](char ch, char chOther) { return upper(ch) == upper(chOther); });
 }
 
 unsigned short ParseNumber(const std::string& strText) {
@@ -212,22 +221,23 @@ void ParseContext::StartRecord(bool bDeleted) {
         return Fail("cannot append a record to DBF file '" + _strTableName + "'");
     }
     _bDeleted = bDeleted;
-    _nNextField = 1;
+    _stNextField = 0;
     _nState = kRecord;
 }
 
 FIELD4* ParseContext::FindField(std::string_view name) {
-    std::string strName(name);
-    short nField = _nNextField;
     // Values come in field order, so the next field is nearly always the one.
-    if (nField > d4numFields(_table.Get()) ||
-        strcasecmp(f4name(d4fieldJ(_table.Get(), nField)), strName.c_str()) != 0) {
-        int n = d4fieldNumber(_table.Get(), strName.c_str());
-        if (n <= 0) return nullptr;
-        nField = static_cast<short>(n);
+    size_t stField = _stNextField;
+    if (stField >= _vecTableFields.size() ||
+        !SameFieldName(_vecTableFields[stField].strName, name)) {
+        auto it = std::find_if(
+            _vecTableFields.begin(), _vecTableFields.end(),
+            [&](const TableField& field) { return SameFieldName(field.strName, name); });
+        if (it == _vecTableFields.end()) return nullptr;
+        stField = static_cast<size_t>(it - _vecTableFields.begin());
     }
-    _nNextField = static_cast<short>(nField + 1);
-    return d4fieldJ(_table.Get(), nField);
+    _stNextField = stField + 1;
+    return _vecTableFields[stField].pfield;
 }
 
 void ParseContext::StartFieldValue(std::string_view name) {
@@ -272,7 +282,11 @@ void ParseContext::CreateTable() {
     }
     vecInfos.push_back(FIELD4INFO{nullptr, 0, 0, 0, 0});
     _table.Reset(d4create(&_context.Get(), _strCreatePath.c_str(), vecInfos.data(), nullptr));
-    if (_table.Get() == nullptr) Fail("cannot create DBF file '" + _strTableName + "'");
+    if (_table.Get() == nullptr) return Fail("cannot create DBF file '" + _strTableName + "'");
+    for (short j = 1; j <= d4numFields(_table.Get()); ++j) {
+        FIELD4* pfield = d4fieldJ(_table.Get(), j);
+        _vecTableFields.push_back(TableField{f4name(pfield), pfield});
+    }
 }
 
 void ParseContext::CloseTable() {

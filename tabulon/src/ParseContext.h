@@ -45,6 +45,10 @@ private:
         kStart, kTable, kFieldList, kField, kName, kType, kLen, kDec, kRecordList, kRecord,
         kFieldValue, kDone, kSkipping
     };
+    struct TableField {
+        std::string strName;
+        FIELD4* pfield;
+    };
     struct FieldSpec {
         std::string strName;
         char chType = 0;
@@ -77,8 +81,9 @@ private:
 
     std::vector<FieldSpec> _vecFields;
     FieldSpec _field;             // the field being described
+    std::vector<TableField> _vecTableFields;  // of the table, once created
     FIELD4* _pfield = nullptr;    // the field whose value is being read
-    short _nNextField = 1;        // where the next value's field is looked for first
+    size_t _stNextField = 0;      // where the next value's field is looked for first
     bool _bDeleted = false;
     std::vector<std::string> _vecUnknownFields;  // reported once each
 

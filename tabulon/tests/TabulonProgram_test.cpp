@@ -174,6 +174,37 @@ TEST_F(TabulonTest, ByteFormRoundTripRestoresEveryByteWithDeletedRecords) {
                                                       "t.dbf.xml", "t.fpt"}));
 }
 
+TEST_F(TabulonTest, DocumentHasOneElementPerLineIndentedByOneTabPerLevel) {
+    const std::string kHead =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table>\n\t<field-list>\n"
+        "\t\t<field>\n\t\t\t<name>CODE</name>\n\t\t\t<type>C</type>\n\t\t\t<len>3</len>\n"
+        "\t\t\t<dec>0</dec>\n\t\t</field>\n"
+        "\t\t<field>\n\t\t\t<name>NOTE</name>\n\t\t\t<type>M</type>\n\t\t\t<len>10</len>\n"
+        "\t\t\t<dec>0</dec>\n\t\t</field>\n\t</field-list>\n";
+    const std::string kPlainRecord =
+        "\t\t<record>\n\t\t\t<CODE>ab </CODE>\n\t\t\t<NOTE>x=0D\n</NOTE>\n\t\t</record>\n";
+    const std::string kDeletedRecord =
+        "\t\t<record deleted=\"1\">\n\t\t\t<CODE>=3D=3C=26</CODE>\n\t\t\t<NOTE></NOTE>\n"
+        "\t\t</record>\n";
+    const struct {
+        const char* pszName;
+        std::vector<Record> vecRecords;
+        std::vector<std::string> vecArgs;
+        std::string strRecordList;
+    } kCases[] = {
+        {"both records", {{{"ab", "x\r\n"}}, {{"=<&", ""}, true}}, {"t.dbf", "/preserve-deleted"},
+         "\t<record-list>\n" + kPlainRecord + kDeletedRecord + "\t</record-list>\n"},
+        {"deleted left out", {{{"ab", "x\r\n"}}, {{"=<&", ""}, true}}, {"t.dbf"},
+         "\t<record-list>\n" + kPlainRecord + "\t</record-list>\n"},
+        {"no record", {{{"=<&", ""}, true}}, {"t.dbf"}, "\t<record-list/>\n"},
+    };
+    for (const auto& c : kCases) {
+        MakeTable(dir_ / "t.dbf", {{"CODE", 'C', 3, 0, 0}, {"NOTE", 'M', 10, 0, 0}}, c.vecRecords);
+        EXPECT_EQ(Run(c.vecArgs).strOutput, "t.dbf\n") << c.pszName;
+        EXPECT_EQ(ReadFile(dir_ / "t.dbf.xml"), kHead + c.strRecordList + "</table>\n") << c.pszName;
+    }
+}
+
 TEST_F(TabulonTest, WithoutPreserveDeletedTheDeletedRecordIsLeftOut) {
     MakeTable(dir_ / "t.dbf", kAllTypes, kAllTypesRecords);
     std::vector<Record> vecWritten = ReadTable(dir_ / "t.dbf");
