@@ -118,8 +118,10 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
     writer.End();
     rc = xmlTextWriterEndDocument(pwriter.get());
     if (rc < 0) std::printf("Error at xmlTextWriterEndDocument: %d\n", rc);
+    // What the buffers still hold reaches the file only now; a full disk shows here.
     pwriter.reset();
-    if (std::fclose(pfile.release()) != 0) {
+    bool bWritten = std::ferror(pfile.get()) == 0;
+    if (std::fclose(pfile.release()) != 0 || !bWritten) {
         KrThrow(KrString("error writing the xml file '") + strXmlPath + "'");
     }
 }

@@ -205,6 +205,15 @@ TEST_F(TabulonTest, DocumentHasOneElementPerLineIndentedByOneTabPerLevel) {
     }
 }
 
+TEST_F(TabulonTest, DocumentThatCannotBeWrittenIsReported) {
+    MakeTable(dir_ / "t.dbf", {{"CODE", 'C', 3, 0, 0}}, {{{"abc"}}});
+    fs::create_symlink("/dev/full", dir_ / "t.dbf.xml");
+    TabulonRun run = Run({"t.dbf"});
+    EXPECT_THAT(run.strOutput, StartsWith("t.dbf\n"));
+    EXPECT_THAT(run.strOutput, EndsWith("\nerror writing the xml file 't.dbf.xml'\n"));
+    EXPECT_EQ(run.nExitCode, 0);
+}
+
 TEST_F(TabulonTest, WithoutPreserveDeletedTheDeletedRecordIsLeftOut) {
     MakeTable(dir_ / "t.dbf", kAllTypes, kAllTypesRecords);
     std::vector<Record> vecWritten = ReadTable(dir_ / "t.dbf");
