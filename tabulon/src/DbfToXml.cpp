@@ -17,8 +17,6 @@
 
 namespace {
 
-// The writer hands its output on in pieces of a few KiB; the file's own buffer gathers them into
-// fewer system calls.
 constexpr size_t kFileBufferSize = 1024 * 1024;
 
 // The context of the process, set up on first use; tables are only read through it.
@@ -28,10 +26,31 @@ CODE4& ProcessContext() {
     return context.Get();
 }
 
-struct FileClose {
-    void operator()(FILE* pfile) const { std::fclose(pfile); }
+// The document's file. The writer hands its output on in pieces of a few KiB; the file's own
+// large buffer gathers them into fewer system calls.
+class DocumentFile {
+public:
+    explicit DocumentFile(const char* pszPath)
+        : _pachBuffer(std::make_unique_for_overwrite<char[]>(kFileBufferSize)),
+          _pfile(std::fopen(pszPath, "wb")) {
+        if (_pfile) std::setvbuf(_pfile.get(), _pachBuffer.get(), _IOFBF, kFileBufferSize);
+    }
+
+    FILE* Get() const { return _pfile.get(); }
+    // Closes the file now; false when not everything written to it reached it.
+    bool Close() {
+        bool bWritten = std::ferror(_pfile.get()) == 0;
+        return std::fclose(_pfile.release()) == 0 && bWritten;
+    }
+
+private:
+    struct FileClose {
+        void operator()(FILE* pfile) const { std::fclose(pfile); }
+    };
+
+    std::unique_ptr<char[]> _pachBuffer;  // outlives the file, which is closed first
+    std::unique_ptr<FILE, FileClose> _pfile;
 };
-using FilePtr = std::unique_ptr<FILE, FileClose>;
 
 struct WriterFree {
     void operator()(xmlTextWriterPtr pwriter) const { xmlFreeTextWriter(pwriter); }
@@ -41,7 +60,6 @@ using WriterPtr = std::unique_ptr<xmlTextWriter, WriterFree>;
 // A writer on the file, which stays the caller's; null when either cannot be set up.
 WriterPtr NewFileWriter(FILE* pfile) {
     if (pfile == nullptr) return nullptr;
-    std::setvbuf(pfile, nullptr, _IOFBF, kFileBufferSize);
     xmlOutputBufferPtr poutput = xmlOutputBufferCreateFile(pfile, nullptr);
     if (poutput == nullptr) return nullptr;
     WriterPtr pwriter(xmlNewTextWriter(poutput));
@@ -86,8 +104,8 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
         KrThrow(KrString("cannot open DBF file '") + pszDbfPath + "'");
     }
     KrString strXmlPath = DocumentPathForTable(pszDbfPath);
-    FilePtr pfile(std::fopen(strXmlPath, "wb"));
-    WriterPtr pwriter = NewFileWriter(pfile.get());
+    DocumentFile file(strXmlPath);
+    WriterPtr pwriter = NewFileWriter(file.Get());
     if (!pwriter) KrThrow("Error creating the xml writer");
     xmlTextWriterSetIndent(pwriter.get(), 1);
     xmlTextWriterSetIndentString(pwriter.get(), reinterpret_cast<const xmlChar*>("\t"));
@@ -120,8 +138,7 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
     if (rc < 0) std::printf("Error at xmlTextWriterEndDocument: %d\n", rc);
     // What the buffers still hold reaches the file only now; a full disk shows here.
     pwriter.reset();
-    bool bWritten = std::ferror(pfile.get()) == 0;
-    if (std::fclose(pfile.release()) != 0 || !bWritten) {
+    if (!file.Close()) {
         KrThrow(KrString("error writing the xml file '") + strXmlPath + "'");
     }
 }
