@@ -1,4 +1,4 @@
-// DBF table to document: the records are streamed through libxml2's text writer one by one, so
+// DBF table to document: the records are streamed through libxml2's text writer in pieces, so
 // memory does not grow with the table.
 #include <libxml/xmlwriter.h>
 
