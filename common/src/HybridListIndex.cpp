@@ -1,6 +1,8 @@
 // Growth and shrinking of the HybridList index (see the state description in the header).
 #include "kr/HybridListIndex.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "kr/KrAssert.h"
@@ -28,6 +30,57 @@ int32_t SplitSize(const HybridIndexNode* pNode) {
 
 int32_t MinSize(const HybridIndexNode* pNode) {
     return IsLowest(pNode) ? HYBRID_LEAF_MIN : HYBRID_NODE_MIN;
+}
+
+// Marks about every (cEntries / (HYBRID_LEAF_MARKS + 1))th of the cEntries elements from pFirst,
+// leaving out pFirst, where the search starts anyway; returns the element behind them.
+HybridListLink* SpreadMarks(HybridIndexNode* pLeaf, HybridListLink* pFirst, int32_t cEntries) {
+    int iMark = 0;
+    HybridListLink* pElem = pFirst;
+    for (int32_t i = 0; i < cEntries; ++i, pElem = pElem->_pNext) {
+        if (i > 0 && iMark < HYBRID_LEAF_MARKS && (iMark + 1) * cEntries / (HYBRID_LEAF_MARKS + 1) <= i) {
+            pLeaf->_apMark[iMark++] = pElem;
+        }
+    }
+    std::fill(pLeaf->_apMark + iMark, std::end(pLeaf->_apMark), nullptr);
+    return pElem;
+}
+
+// pElem is about to leave pLeaf, which covers it and in which pPred precedes it unless pElem is
+// the first element. Its mark goes to pPred where pPred is in pLeaf and not marked already.
+void Unmark(HybridIndexNode* pLeaf, HybridListLink* pPred, const HybridListLink* pElem) {
+    HybridListLink** ppMark = pLeaf->_apMark;
+    int i = 0;
+    while (i < HYBRID_LEAF_MARKS && ppMark[i] != nullptr && ppMark[i] != pElem) ++i;
+    if (i == HYBRID_LEAF_MARKS || ppMark[i] == nullptr) return;
+    if (pElem != pLeaf->_pFirstElem && (i == 0 || ppMark[i - 1] != pPred)) {
+        ppMark[i] = pPred;
+        return;
+    }
+    std::copy(ppMark + i + 1, ppMark + HYBRID_LEAF_MARKS, ppMark + i);
+    ppMark[HYBRID_LEAF_MARKS - 1] = nullptr;
+}
+
+// Gives pInto the marks of the neighbouring lowest-level nodes pLeft and pRight together with
+// pRightFirst, the first element of pRight, between them; thinned out evenly where they are more
+// than a node holds. pInto is one of the two.
+void MergeMarks(HybridIndexNode* pInto, const HybridIndexNode* pLeft,
+                HybridListLink* pRightFirst, const HybridIndexNode* pRight) {
+    HybridListLink* apAll[2 * HYBRID_LEAF_MARKS + 1];
+    int cAll = 0;
+    for (HybridListLink* pMark : pLeft->_apMark) {
+        if (pMark == nullptr) break;
+        apAll[cAll++] = pMark;
+    }
+    apAll[cAll++] = pRightFirst;
+    for (HybridListLink* pMark : pRight->_apMark) {
+        if (pMark == nullptr) break;
+        // A removal can leave a mark on the first element.
+        if (pMark != pRightFirst) apAll[cAll++] = pMark;
+    }
+    const int cKeep = std::min(cAll, HYBRID_LEAF_MARKS);
+    for (int i = 0; i < cKeep; ++i) pInto->_apMark[i] = apAll[i * cAll / cKeep];
+    std::fill(pInto->_apMark + cKeep, std::end(pInto->_apMark), nullptr);
 }
 
 void UnlinkSibling(HybridIndexNode* pNode) {
@@ -65,6 +118,7 @@ void HybridIndex::Insert(HybridIndexNode* pLeaf, HybridListLink* pPred, HybridLi
 }
 
 void HybridIndex::Remove(HybridIndexNode* pLeaf, HybridListLink* pPred, HybridListLink* pElem) {
+    Unmark(pLeaf, pPred, pElem);
     HybridListLink* pSucc = pElem->_pNext;
     if (pPred != nullptr) pPred->_pNext = pSucc;
     for (HybridIndexNode* p = pLeaf; p != nullptr && p->_pFirstElem == pElem; p = p->_pParent) {
@@ -96,7 +150,8 @@ void HybridIndex::Split(HybridIndexNode* pNode) {
     const int32_t cKeep = pNode->_cEntries - cMove;
     pNew->_cEntries = cMove;
     if (IsLowest(pNode)) {
-        SetFirstElem(pNew.get(), Advance(pNode->_pFirstElem, cKeep));
+        SetFirstElem(pNew.get(), SpreadMarks(pNode, pNode->_pFirstElem, cKeep));
+        SpreadMarks(pNew.get(), pNew->_pFirstElem, cMove);
     } else {
         HybridIndexNode* pChild = Advance(pNode->_pFirstChild, cKeep);
         pChild->_pParent = pNew.get();
@@ -124,9 +179,14 @@ void HybridIndex::Dissolve(HybridIndexNode* pNode) {
     HybridIndexNode* pKeep;
     if (pNode->_pParent == nullptr) {
         pKeep = pNode->_pPrev;
-        if (!IsLowest(pNode)) pNode->_pFirstChild->_pParent = nullptr;
+        if (IsLowest(pNode)) {
+            MergeMarks(pKeep, pKeep, pNode->_pFirstElem, pNode);
+        } else {
+            pNode->_pFirstChild->_pParent = nullptr;
+        }
     } else {
         pKeep = pNode->_pNext;
+        if (IsLowest(pNode)) MergeMarks(pKeep, pNode, pKeep->_pFirstElem, pKeep);
         SetFirstElem(pKeep, pNode->_pFirstElem);
         if (!IsLowest(pNode)) {
             pKeep->_pFirstChild->_pParent = nullptr;

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "kr/HybridListIndex.h"
 
 // Level by level from the root: sibling links, parent links only on first children, entry counts
-// within their bounds, first-element pointers, and the lowest level covering exactly the
-// cElements elements of the chain from pHead. *pcNodes receives the number of index nodes.
+// within their bounds, first-element pointers, the lowest level covering exactly the cElements
+// elements of the chain from pHead, and marks only on the lowest level, each on an element of its
+// node, in list order. *pcNodes receives the number of index nodes.
 inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoot,
                                                      const HybridListLink* pHead, int cElements,
                                                      int* pcNodes = nullptr) {
@@ -37,6 +40,10 @@ inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoo
             if (p->_cEntries < cMin || p->_cEntries > cMax) {
                 return ::testing::AssertionFailure()
                        << "node with " << p->_cEntries << " entries on level " << nDepth;
+            }
+            if (!bLowest && std::any_of(std::begin(p->_apMark), std::end(p->_apMark),
+                                        [](const HybridListLink* pMark) { return pMark; })) {
+                return ::testing::AssertionFailure() << "marks on upper level " << nDepth;
             }
         }
         if (level.back()->_pNext != nullptr) {
@@ -68,9 +75,16 @@ inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoo
     for (const HybridIndexNode* pLeaf : level) {
         if (pLeaf->_pFirstElem != pElem)
             return ::testing::AssertionFailure() << "leaf starts wrong";
+        int iMark = 0;
         for (int32_t c = 0; c < pLeaf->_cEntries; ++c, pElem = pElem->_pNext) {
             if (pElem == nullptr) return ::testing::AssertionFailure() << "chain ends early";
+            if (iMark < HYBRID_LEAF_MARKS && pLeaf->_apMark[iMark] == pElem) ++iMark;
             ++cCovered;
+        }
+        for (; iMark < HYBRID_LEAF_MARKS; ++iMark) {
+            if (pLeaf->_apMark[iMark] != nullptr) {
+                return ::testing::AssertionFailure() << "mark " << iMark << " out of its leaf";
+            }
         }
     }
     if (pElem != nullptr || cCovered != cElements) {

@@ -114,8 +114,9 @@ private:
     static bool Equal(const K& a, const K& b) { return !TOrder::Less(a, b) && !TOrder::Less(b, a); }
 
     // Walks down from the root: on each level along the siblings while bGoOn holds for the next
-    // sibling's first element, then into the first child; on the lowest level along the elements.
-    // bGoOn must hold for a prefix of the list, so the walk never passes its stopping point.
+    // sibling's first element, then into the first child; on the lowest level along the elements,
+    // from the node's last mark for which bGoOn holds (or its first element). bGoOn must hold for
+    // a prefix of the list, so the walk never passes its stopping point.
     template <typename TGoOn>
     Position Locate(TGoOn bGoOn) const {
         HybridIndexNode* pNode = _index.GetRoot();
@@ -129,8 +130,17 @@ private:
             if (pNode->_pFirstChild == nullptr) break;
             pNode = pNode->_pFirstChild;
         }
+        // The marked elements are loaded together before the first of them is compared.
+        for (const HybridListLink* pMark : pNode->_apMark) {
+            if (pMark == nullptr) break;
+            __builtin_prefetch(pMark);
+        }
         HybridListLink* pPred = nullptr;
-        HybridListLink* pAt = pNode->_pFirstElem;
+        for (HybridListLink* pMark : pNode->_apMark) {
+            if (pMark == nullptr || !bGoOn(KeyOf(pMark))) break;
+            pPred = pMark;
+        }
+        HybridListLink* pAt = pPred != nullptr ? pPred->_pNext : pNode->_pFirstElem;
         while (pAt != nullptr && bGoOn(KeyOf(pAt))) {
             pPred = pAt;
             pAt = pAt->_pNext;

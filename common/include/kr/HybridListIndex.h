@@ -10,6 +10,10 @@
 //   - All lowest-level nodes lie at the same depth; the lowest level covers every element once.
 //   - Where the list caches keys, _abFirstKey holds a copy of _pFirstElem's key on every node
 //     that has a first element, so that the search reads siblings without touching elements.
+//   - The marks of a lowest-level node are elements it covers, in list order, followed by nulls;
+//     the marks of an upper node are all null. A split spreads the marks of both halves evenly
+//     over their elements; a removed mark is replaced by its predecessor in the same node or
+//     dropped; a dissolved node's marks join its neighbour's.
 //   - _pParent is set exactly on a node that is its parent's first child; the parent of any other
 //     node is found through its previous siblings.
 //   - A lowest-level node other than the root holds HYBRID_LEAF_MIN .. HYBRID_LEAF_SPLIT - 1
@@ -38,8 +42,12 @@ struct HybridListLink : KrPoolAllocated {
     HybridListLink* _pNext = nullptr;
 };
 
-// Room for a cached key; the node still fits the 64-byte size class.
+// Room for a cached key.
 inline constexpr size_t HYBRID_CACHED_KEY_SIZE = 16;
+// Elements of a lowest-level node from which the search may start its scan along the chain, so
+// that it follows a few links instead of up to the whole node; with them the node fills the
+// 128-byte size class.
+inline constexpr int HYBRID_LEAF_MARKS = 8;
 
 struct HybridIndexNode : KrPoolAllocated {
     HybridIndexNode* _pPrev = nullptr;
@@ -49,6 +57,7 @@ struct HybridIndexNode : KrPoolAllocated {
     HybridIndexNode* _pFirstChild = nullptr;  // null on the lowest level
     HybridListLink* _pFirstElem = nullptr;
     alignas(8) unsigned char _abFirstKey[HYBRID_CACHED_KEY_SIZE];
+    HybridListLink* _apMark[HYBRID_LEAF_MARKS] = {};
 };
 
 // Links pNew between the siblings pLeft and pRight (null at the end of the level). When pRight does
