@@ -38,7 +38,8 @@ HybridListLink* SpreadMarks(HybridIndexNode* pLeaf, HybridListLink* pFirst, int3
     int iMark = 0;
     HybridListLink* pElem = pFirst;
     for (int32_t i = 0; i < cEntries; ++i, pElem = pElem->_pNext) {
-        if (i > 0 && iMark < HYBRID_LEAF_MARKS && (iMark + 1) * cEntries / (HYBRID_LEAF_MARKS + 1) <= i) {
+        if (i > 0 && iMark < HYBRID_LEAF_MARKS &&
+            (iMark + 1) * cEntries / (HYBRID_LEAF_MARKS + 1) <= i) {
             pLeaf->_apMark[iMark++] = pElem;
         }
     }
@@ -64,8 +65,8 @@ void Unmark(HybridIndexNode* pLeaf, HybridListLink* pPred, const HybridListLink*
 // Gives pInto the marks of the neighbouring lowest-level nodes pLeft and pRight together with
 // pRightFirst, the first element of pRight, between them; thinned out evenly where they are more
 // than a node holds. pInto is one of the two.
-void MergeMarks(HybridIndexNode* pInto, const HybridIndexNode* pLeft,
-                HybridListLink* pRightFirst, const HybridIndexNode* pRight) {
+void MergeMarks(HybridIndexNode* pInto, const HybridIndexNode* pLeft, HybridListLink* pRightFirst,
+                const HybridIndexNode* pRight) {
     HybridListLink* apAll[2 * HYBRID_LEAF_MARKS + 1];
     int cAll = 0;
     for (HybridListLink* pMark : pLeft->_apMark) {
