@@ -32,8 +32,8 @@ int32_t MinSize(const HybridIndexNode* pNode) {
     return IsLowest(pNode) ? HYBRID_LEAF_MIN : HYBRID_NODE_MIN;
 }
 
-// Marks about every (cEntries / (HYBRID_LEAF_MARKS + 1))th of the cEntries elements from pFirst,
-// leaving out pFirst, where the search starts anyway; returns the element behind them.
+// Spreads the marks evenly over the cEntries elements from pFirst, leaving out pFirst itself,
+// where the scan starts anyway; returns the element behind them.
 HybridListLink* SpreadMarks(HybridIndexNode* pLeaf, HybridListLink* pFirst, int32_t cEntries) {
     int iMark = 0;
     HybridListLink* pElem = pFirst;
