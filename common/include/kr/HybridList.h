@@ -113,11 +113,11 @@ private:
     static TElement* Element(HybridListLink* pLink) { return static_cast<TElement*>(pLink); }
     static bool Equal(const K& a, const K& b) { return !TOrder::Less(a, b) && !TOrder::Less(b, a); }
 
-    // Walks down from the root: below each node from its last marked child for which bGoOn holds
-    // for the child's first element (or from its first child) along the siblings while bGoOn
-    // holds for the next sibling's first element; on the lowest level in the same way along the
-    // elements. bGoOn must hold for a prefix of the list, so the walk never passes its stopping
-    // point.
+    // Walks down from the root. Below a node the walk starts at the last of its marked children
+    // for which bGoOn holds for the child's first element (at its first child when there is none)
+    // and goes along the siblings while bGoOn holds for the next sibling's first element; on the
+    // lowest level it goes the same way along the elements. bGoOn must hold for a prefix of the
+    // list, so the walk never passes its stopping point.
     template <typename TGoOn>
     Position Locate(TGoOn bGoOn) const {
         HybridIndexNode* pNode = _index.GetRoot();
