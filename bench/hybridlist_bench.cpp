@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kr/HybridList.h"
+#include "kr/KrGranularity.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ const std::vector<int32_t>& ShuffledKeys() {
     return keys;
 }
 
+// Pool bytes in use in the size class of the index nodes.
+int64_t IndexBytesInUse() {
+    const KrGranularity* pgran = KrGranularity::ForSize(sizeof(HybridIndexNode));
+    return (pgran->GetAllocCount() + pgran->GetFreeCount()) *
+           static_cast<int64_t>(pgran->GetSize());
+}
+
 std::unique_ptr<IntList> BuildList() {
     auto pList = std::make_unique<IntList>(true, SortMode::AscendingAfterEqual);
     for (int32_t lKey : RandomKeys()) {
@@ -52,15 +60,20 @@ std::multimap<int32_t, int32_t> BuildMap() {
     return map;
 }
 
+// Also reports the pool bytes that the index takes per key (the elements take 16).
 void BM_HybridListInsert(benchmark::State& state) {
     RandomKeys();
+    int64_t i64IndexBytes = 0;
     for (auto _ : state) {
+        const int64_t i64BytesBefore = IndexBytesInUse();
         std::unique_ptr<IntList> pList = BuildList();
         state.PauseTiming();
+        i64IndexBytes = IndexBytesInUse() - i64BytesBefore;
         pList.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
+    state.counters["index_bytes_per_key"] = static_cast<double>(i64IndexBytes) / kKeys;
 }
 
 void BM_MultimapInsert(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Growth and shrinking of the HybridList index (see the state description in the header).
 #include "kr/HybridListIndex.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "kr/KrAssert.h"
@@ -14,12 +15,6 @@ HybridIndexNode* ParentOf(HybridIndexNode* pNode) {
     return pNode->_pParent;
 }
 
-template <typename TLink>
-TLink* Advance(TLink* p, int32_t cSteps) {
-    while (cSteps-- > 0) p = p->_pNext;
-    return p;
-}
-
 bool IsLowest(const HybridIndexNode* pNode) { return pNode->_pFirstChild == nullptr; }
 
 int32_t SplitSize(const HybridIndexNode* pNode) {
@@ -28,6 +23,75 @@ int32_t SplitSize(const HybridIndexNode* pNode) {
 
 int32_t MinSize(const HybridIndexNode* pNode) {
     return IsLowest(pNode) ? HYBRID_LEAF_MIN : HYBRID_NODE_MIN;
+}
+
+// The marks serve both kinds of node: TLink is HybridListLink on the lowest level (the entries
+// are elements) and HybridIndexNode above it (the entries are children).
+
+// Spreads the marks evenly over the cEntries entries from pFirst, leaving out pFirst itself,
+// where the search starts anyway; returns the entry behind them.
+template <typename TLink>
+TLink* SpreadMarks(TLink** apMark, TLink* pFirst, int32_t cEntries) {
+    int iMark = 0;
+    TLink* pEntry = pFirst;
+    for (int32_t i = 0; i < cEntries; ++i, pEntry = pEntry->_pNext) {
+        if (i > 0 && iMark < HYBRID_MARKS && (iMark + 1) * cEntries / (HYBRID_MARKS + 1) <= i) {
+            apMark[iMark++] = pEntry;
+        }
+    }
+    std::fill(apMark + iMark, apMark + HYBRID_MARKS, nullptr);
+    return pEntry;
+}
+
+// pEntry is about to leave its node; pPred precedes it there unless bFirst says that pEntry is
+// the node's first entry. Its mark goes to pPred unless pPred is marked already.
+template <typename TLink>
+void Unmark(TLink** apMark, bool bFirst, TLink* pPred, const TLink* pEntry) {
+    int i = 0;
+    while (i < HYBRID_MARKS && apMark[i] != nullptr && apMark[i] != pEntry) ++i;
+    if (i == HYBRID_MARKS || apMark[i] == nullptr) return;
+    if (!bFirst && (i == 0 || apMark[i - 1] != pPred)) {
+        apMark[i] = pPred;
+        return;
+    }
+    std::copy(apMark + i + 1, apMark + HYBRID_MARKS, apMark + i);
+    apMark[HYBRID_MARKS - 1] = nullptr;
+}
+
+// pNew has just become the entry behind pPrev (the node's first entry when bPrevFirst); it is
+// marked there where pPrev is marked or first and a mark is free.
+template <typename TLink>
+void MarkBehind(TLink** apMark, bool bPrevFirst, const TLink* pPrev, TLink* pNew) {
+    if (apMark[HYBRID_MARKS - 1] != nullptr) return;
+    int i = 0;
+    while (apMark[i] != nullptr && apMark[i] != pPrev) ++i;
+    if (apMark[i] == pPrev) {
+        ++i;
+    } else if (!bPrevFirst) {
+        return;
+    } else {
+        i = 0;
+    }
+    std::copy_backward(apMark + i, apMark + HYBRID_MARKS - 1, apMark + HYBRID_MARKS);
+    apMark[i] = pNew;
+}
+
+// Gives apInto the marks of two neighbouring nodes, apLeft's before apRight's with pRightFirst,
+// the first entry of the right-hand node, between them; thinned out evenly where they are more
+// than a node holds. apInto is one of the two.
+template <typename TLink>
+void MergeMarks(TLink** apInto, TLink* const* apLeft, TLink* pRightFirst, TLink* const* apRight) {
+    TLink* apAll[2 * HYBRID_MARKS + 1];
+    int cAll = 0;
+    for (int i = 0; i < HYBRID_MARKS && apLeft[i] != nullptr; ++i) apAll[cAll++] = apLeft[i];
+    apAll[cAll++] = pRightFirst;
+    for (int i = 0; i < HYBRID_MARKS && apRight[i] != nullptr; ++i) {
+        // A removal can leave a mark on the first entry.
+        if (apRight[i] != pRightFirst) apAll[cAll++] = apRight[i];
+    }
+    const int cKeep = std::min(cAll, HYBRID_MARKS);
+    for (int i = 0; i < cKeep; ++i) apInto[i] = apAll[i * cAll / cKeep];
+    std::fill(apInto + cKeep, apInto + HYBRID_MARKS, nullptr);
 }
 
 void UnlinkSibling(HybridIndexNode* pNode) {
@@ -65,6 +129,7 @@ void HybridIndex::Insert(HybridIndexNode* pLeaf, HybridListLink* pPred, HybridLi
 }
 
 void HybridIndex::Remove(HybridIndexNode* pLeaf, HybridListLink* pPred, HybridListLink* pElem) {
+    Unmark(pLeaf->_apMark, pElem == pLeaf->_pFirstElem, pPred, pElem);
     HybridListLink* pSucc = pElem->_pNext;
     if (pPred != nullptr) pPred->_pNext = pSucc;
     for (HybridIndexNode* p = pLeaf; p != nullptr && p->_pFirstElem == pElem; p = p->_pParent) {
@@ -96,37 +161,56 @@ void HybridIndex::Split(HybridIndexNode* pNode) {
     const int32_t cKeep = pNode->_cEntries - cMove;
     pNew->_cEntries = cMove;
     if (IsLowest(pNode)) {
-        SetFirstElem(pNew.get(), Advance(pNode->_pFirstElem, cKeep));
+        SetFirstElem(pNew.get(), SpreadMarks(pNode->_apMark, pNode->_pFirstElem, cKeep));
+        SpreadMarks(pNew->_apMark, pNew->_pFirstElem, cMove);
     } else {
-        HybridIndexNode* pChild = Advance(pNode->_pFirstChild, cKeep);
+        HybridIndexNode* pChild = SpreadMarks(pNode->_apChildMark, pNode->_pFirstChild, cKeep);
         pChild->_pParent = pNew.get();
         pNew->_pFirstChild = pChild;
+        SpreadMarks(pNew->_apChildMark, pChild, cMove);
         SetFirstElem(pNew.get(), pChild->_pFirstElem);
     }
     pNode->_cEntries = cKeep;
-    HybridLinkBetween(pNode, pNode->_pNext, pNew.release());
+    HybridIndexNode* pAdded = pNew.release();
+    HybridLinkBetween(pNode, pNode->_pNext, pAdded);
 
     if (pNewRoot != nullptr) {
         pNewRoot->_cEntries = 2;
         pNewRoot->_pFirstChild = pNode;
+        pNewRoot->_apChildMark[0] = pAdded;
         SetFirstElem(pNewRoot.get(), pNode->_pFirstElem);
         pNode->_pParent = pNewRoot.get();
         _pRoot = pNewRoot.release();
-    } else if (++pParent->_cEntries >= HYBRID_NODE_SPLIT) {
-        Split(pParent);
+        return;
     }
+    MarkBehind(pParent->_apChildMark, pNode->_pParent != nullptr, pNode, pAdded);
+    if (++pParent->_cEntries >= HYBRID_NODE_SPLIT) Split(pParent);
 }
 
 // pNode is not the root. Its entries go to the neighbour under the same parent: the previous
 // sibling, or the next one when pNode is the first child.
 void HybridIndex::Dissolve(HybridIndexNode* pNode) {
     HybridIndexNode* pParent = ParentOf(pNode);
+    const bool bFirstChild = pNode->_pParent != nullptr;
+    Unmark(pParent->_apChildMark, bFirstChild, pNode->_pPrev, pNode);
     HybridIndexNode* pKeep;
-    if (pNode->_pParent == nullptr) {
+    if (!bFirstChild) {
         pKeep = pNode->_pPrev;
-        if (!IsLowest(pNode)) pNode->_pFirstChild->_pParent = nullptr;
+        if (IsLowest(pNode)) {
+            MergeMarks(pKeep->_apMark, pKeep->_apMark, pNode->_pFirstElem, pNode->_apMark);
+        } else {
+            MergeMarks(pKeep->_apChildMark, pKeep->_apChildMark, pNode->_pFirstChild,
+                       pNode->_apChildMark);
+            pNode->_pFirstChild->_pParent = nullptr;
+        }
     } else {
         pKeep = pNode->_pNext;
+        if (IsLowest(pNode)) {
+            MergeMarks(pKeep->_apMark, pNode->_apMark, pKeep->_pFirstElem, pKeep->_apMark);
+        } else {
+            MergeMarks(pKeep->_apChildMark, pNode->_apChildMark, pKeep->_pFirstChild,
+                       pKeep->_apChildMark);
+        }
         SetFirstElem(pKeep, pNode->_pFirstElem);
         if (!IsLowest(pNode)) {
             pKeep->_pFirstChild->_pParent = nullptr;

@@ -3,13 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kr/HybridListIndex.h"
 
+// Whether the marks from iMark on are all null: the marks before it were found among the node's
+// entries in list order.
+template <typename TLink>
+bool MarksEndAt(TLink* const* apMark, int iMark) {
+    return std::all_of(apMark + iMark, apMark + HYBRID_MARKS,
+                       [](const TLink* pMark) { return pMark == nullptr; });
+}
+
 // Level by level from the root: sibling links, parent links only on first children, entry counts
-// within their bounds, first-element pointers, and the lowest level covering exactly the
-// cElements elements of the chain from pHead. *pcNodes receives the number of index nodes.
+// within their bounds, first-element pointers, the lowest level covering exactly the cElements
+// elements of the chain from pHead, and the marks of every node on entries of that node, in list
+// order. *pcNodes receives the number of index nodes.
 inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoot,
                                                      const HybridListLink* pHead, int cElements,
                                                      int* pcNodes = nullptr) {
@@ -51,13 +61,19 @@ inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoo
             if (pChild != pParent->_pFirstChild || pChild->_pFirstElem != pParent->_pFirstElem) {
                 return ::testing::AssertionFailure() << "first child wrong below level " << nDepth;
             }
+            int iMark = 0;
             for (int32_t c = 0; c < pParent->_cEntries; ++c, pChild = pChild->_pNext) {
                 if (pChild == nullptr) return ::testing::AssertionFailure() << "too few children";
                 if (pChild->_pParent != (c == 0 ? pParent : nullptr)) {
                     return ::testing::AssertionFailure()
                            << "parent link wrong below level " << nDepth;
                 }
+                if (iMark < HYBRID_MARKS && pParent->_apChildMark[iMark] == pChild) ++iMark;
                 below.push_back(pChild);
+            }
+            if (!MarksEndAt(pParent->_apChildMark, iMark)) {
+                return ::testing::AssertionFailure()
+                       << "mark out of its node below level " << nDepth;
             }
         }
         level.swap(below);
@@ -68,9 +84,14 @@ inline ::testing::AssertionResult HybridIndexIsSound(const HybridIndexNode* pRoo
     for (const HybridIndexNode* pLeaf : level) {
         if (pLeaf->_pFirstElem != pElem)
             return ::testing::AssertionFailure() << "leaf starts wrong";
+        int iMark = 0;
         for (int32_t c = 0; c < pLeaf->_cEntries; ++c, pElem = pElem->_pNext) {
             if (pElem == nullptr) return ::testing::AssertionFailure() << "chain ends early";
+            if (iMark < HYBRID_MARKS && pLeaf->_apMark[iMark] == pElem) ++iMark;
             ++cCovered;
+        }
+        if (!MarksEndAt(pLeaf->_apMark, iMark)) {
+            return ::testing::AssertionFailure() << "mark out of its leaf";
         }
     }
     if (pElem != nullptr || cCovered != cElements) {

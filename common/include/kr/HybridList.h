@@ -113,24 +113,29 @@ private:
     static TElement* Element(HybridListLink* pLink) { return static_cast<TElement*>(pLink); }
     static bool Equal(const K& a, const K& b) { return !TOrder::Less(a, b) && !TOrder::Less(b, a); }
 
-    // Walks down from the root: on each level along the siblings while bGoOn holds for the next
-    // sibling's first element, then into the first child; on the lowest level along the elements.
-    // bGoOn must hold for a prefix of the list, so the walk never passes its stopping point.
+    // Walks down from the root. Below a node the walk starts at the last of its marked children
+    // for which bGoOn holds for the child's first element (at its first child when there is none)
+    // and goes along the siblings while bGoOn holds for the next sibling's first element; on the
+    // lowest level it goes the same way along the elements. bGoOn must hold for a prefix of the
+    // list, so the walk never passes its stopping point.
     template <typename TGoOn>
     Position Locate(TGoOn bGoOn) const {
         HybridIndexNode* pNode = _index.GetRoot();
-        for (;;) {
+        while (pNode->_pFirstChild != nullptr) {
+            HybridIndexNode* pMarked = LastMarkGoingOn(
+                pNode->_apChildMark,
+                [&bGoOn](const HybridIndexNode* pChild) { return bGoOn(FirstKeyOf(pChild)); });
+            pNode = pMarked != nullptr ? pMarked : pNode->_pFirstChild;
             Prefetch(pNode);
             for (HybridIndexNode* pNext = pNode->_pNext;
                  pNext != nullptr && bGoOn(FirstKeyOf(pNext)); pNext = pNext->_pNext) {
                 pNode = pNext;
                 Prefetch(pNode);
             }
-            if (pNode->_pFirstChild == nullptr) break;
-            pNode = pNode->_pFirstChild;
         }
-        HybridListLink* pPred = nullptr;
-        HybridListLink* pAt = pNode->_pFirstElem;
+        HybridListLink* pPred = LastMarkGoingOn(
+            pNode->_apMark, [&bGoOn](const HybridListLink* pElem) { return bGoOn(KeyOf(pElem)); });
+        HybridListLink* pAt = pPred != nullptr ? pPred->_pNext : pNode->_pFirstElem;
         while (pAt != nullptr && bGoOn(KeyOf(pAt))) {
             pPred = pAt;
             pAt = pAt->_pNext;
@@ -138,9 +143,24 @@ private:
         return {pNode, pPred, pAt};
     }
 
-    // Starts loading what the walk reads when it goes down from pNode, while the walk still looks
-    // at pNode's next sibling.
+    // The last of the marked entries for which bGoOnAt holds, null when it holds for none. The
+    // marked entries are loaded together before the first of them is compared.
+    template <typename TLink, typename TGoOnAt>
+    static TLink* LastMarkGoingOn(TLink* const* apMark, TGoOnAt bGoOnAt) {
+        for (int i = 0; i < HYBRID_MARKS && apMark[i] != nullptr; ++i) {
+            __builtin_prefetch(apMark[i]);
+        }
+        TLink* pLast = nullptr;
+        for (int i = 0; i < HYBRID_MARKS && apMark[i] != nullptr && bGoOnAt(apMark[i]); ++i) {
+            pLast = apMark[i];
+        }
+        return pLast;
+    }
+
+    // Starts loading what the walk reads when it goes down from pNode (its marks and its first
+    // entry), while the walk still looks at pNode's next sibling.
     static void Prefetch(const HybridIndexNode* pNode) {
+        __builtin_prefetch(static_cast<const void*>(&pNode->_apMark));
         __builtin_prefetch(pNode->_pFirstChild != nullptr
                                ? static_cast<const void*>(pNode->_pFirstChild)
                                : static_cast<const void*>(pNode->_pFirstElem));

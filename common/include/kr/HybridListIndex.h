@@ -10,6 +10,11 @@
 //   - All lowest-level nodes lie at the same depth; the lowest level covers every element once.
 //   - Where the list caches keys, _abFirstKey holds a copy of _pFirstElem's key on every node
 //     that has a first element, so that the search reads siblings without touching elements.
+//   - The marks of a node are entries it covers (elements on the lowest level, children above),
+//     in list order, followed by nulls. A split spreads the marks of both halves evenly over
+//     their entries and marks the new node in its parent where there is room; a removed entry's
+//     mark passes to its predecessor in the same node or is dropped; a dissolved node's marks
+//     join its neighbour's.
 //   - _pParent is set exactly on a node that is its parent's first child; the parent of any other
 //     node is found through its previous siblings.
 //   - A lowest-level node other than the root holds HYBRID_LEAF_MIN .. HYBRID_LEAF_SPLIT - 1
@@ -38,8 +43,13 @@ struct HybridListLink : KrPoolAllocated {
     HybridListLink* _pNext = nullptr;
 };
 
-// Room for a cached key; the node still fits the 64-byte size class.
+// Room for a cached key.
 inline constexpr size_t HYBRID_CACHED_KEY_SIZE = 16;
+// Entries of a node (elements on the lowest level, children above) from which the search may
+// start its walk, so that it compares a few entries loaded together and follows a few links
+// instead of walking the whole node link by link; with them the node fills the 128-byte size
+// class.
+inline constexpr int HYBRID_MARKS = 8;
 
 struct HybridIndexNode : KrPoolAllocated {
     HybridIndexNode* _pPrev = nullptr;
@@ -49,6 +59,10 @@ struct HybridIndexNode : KrPoolAllocated {
     HybridIndexNode* _pFirstChild = nullptr;  // null on the lowest level
     HybridListLink* _pFirstElem = nullptr;
     alignas(8) unsigned char _abFirstKey[HYBRID_CACHED_KEY_SIZE];
+    union {
+        HybridListLink* _apMark[HYBRID_MARKS] = {};   // lowest level: marked elements
+        HybridIndexNode* _apChildMark[HYBRID_MARKS];  // upper levels: marked children
+    };
 };
 
 // Links pNew between the siblings pLeft and pRight (null at the end of the level). When pRight does
