@@ -1,0 +1,71 @@
+// Two processes share one table: one appends under locks while the other walks a filtered tag
+// and changes each record so that it leaves the tag. Nothing may be lost or seen twice, and the
+// index must be sound afterwards.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <vector>
+
+#include "krptable_fixture.h"
+
+namespace {
+
+constexpr long kEvents = 300;
+
+// The appender: events 1..kEvents, their time levels spread so that new ones also land before
+// the walker's position. Ends with 0 when every append succeeded.
+[[noreturn]] void AppendEvents(const std::string& strDir) {
+    KrpBase base;
+    if (!base.Open("APPENDER", strDir.c_str(), false, false)) _exit(2);
+    EventTable table(&base);
+    for (long n = 1; n <= kEvents; ++n) {
+        table._rec.Fill(n);
+        table._rec._lTimeLevel = (n * 7) % 5;
+        if (!table.Add(nullptr)) _exit(3);
+    }
+    base.Close();
+    _exit(0);
+}
+
+TEST_F(KrpTableTest, WalkerAndAppenderInTwoProcessesLoseNothingAndSeeNothingTwice) {
+    OpenBase();
+    {
+        EventTable creator(&_base);
+        ASSERT_EQ(creator.GetCount(), 0);
+    }
+    _base.Close();  // the appender must not inherit our open files
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) AppendEvents(Dir());
+
+    OpenBase();
+    EventTable table(&_base);
+    std::set<long> setSeen;
+    long cSeenTwice = 0;
+    bool bAppenderDone = false;
+    int nStatus = -1;
+    // One more pass after the appender ended catches what it added during the last one.
+    for (bool bLastPass = false; !bLastPass;) {
+        bLastPass = bAppenderDone;
+        KrpTableIterator it;
+        for (bool bOk = table.Top(it, "NOTPRINTED"); bOk; bOk = table.Skip(it, 1)) {
+            cSeenTwice += setSeen.insert(table._rec._lUtc - 1000).second ? 0 : 1;
+            table._rec._bPrinted = true;
+            ASSERT_TRUE(table.Write());
+        }
+        bAppenderDone = bAppenderDone || waitpid(pid, &nStatus, WNOHANG) == pid;
+    }
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_EQ(cSeenTwice, 0);
+    EXPECT_EQ(setSeen.size(), static_cast<size_t>(kEvents));
+    EXPECT_EQ(*setSeen.begin(), 1);
+    EXPECT_EQ(*setSeen.rbegin(), kEvents);
+    EXPECT_EQ(table.GetCount("PRINTED", nullptr), kEvents);
+    _base.Close();
+    EXPECT_EQ(OracleEntries("PRINTED").size(), static_cast<size_t>(kEvents));
+    EXPECT_TRUE(OracleEntries("NOTPRINTED").empty());
+}
+
+}  // namespace
