@@ -68,4 +68,57 @@ TEST_F(KrpTableTest, WalkerAndAppenderInTwoProcessesLoseNothingAndSeeNothingTwic
     EXPECT_TRUE(OracleEntries("NOTPRINTED").empty());
 }
 
+// The other process takes free record 1 and holds its lock a while before it writes.
+[[noreturn]] void TakeFreeRecord(const std::string& strPath, int hReady) {
+    KrpBase base;
+    DATA4* pdata = base.Open("TAKER", "", false, false) ? d4open(base.GetCode4(), strPath.c_str())
+                                                       : nullptr;
+    if (pdata == nullptr || d4goLow2(pdata, 1, 1, 0) != 0 ||
+        d4lockInternal(pdata, 1, 1, xbase::kLockWrite) != 0) {
+        _exit(2);
+    }
+    d4recall(pdata);
+    f4assign(d4field(pdata, "USERNAME"), "theirs");
+    if (write(hReady, "R", 1) != 1) _exit(3);
+    usleep(300 * 1000);
+    _exit(d4unlock(pdata) == 0 ? 0 : 4);
+}
+
+TEST_F(KrpTableTest, AFreeRecordTakenElsewhereWhileWaitingForItsLockIsLeftToItsTaker) {
+    OpenBase();
+    {
+        EventTable creator(&_base);
+        creator._rec.Fill(1);
+        ASSERT_TRUE(creator.Add(nullptr));
+        KrpTableIterator it;
+        ASSERT_TRUE(creator.Top(it, "UTC"));
+        ASSERT_TRUE(creator.Remove(it));
+    }
+    _base.Close();
+    int anReady[2];
+    ASSERT_EQ(pipe(anReady), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) TakeFreeRecord(TablePath(), anReady[1]);
+    close(anReady[1]);
+    char ch = 0;
+    ASSERT_EQ(read(anReady[0], &ch, 1), 1);
+    close(anReady[0]);
+
+    OpenBase();
+    EventTable table(&_base);
+    table._rec.Fill(2);
+    table._rec._strUserName = "mine";
+    ASSERT_TRUE(table.Add(nullptr));
+    int nStatus = -1;
+    waitpid(pid, &nStatus, 0);
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_EQ(table.GetCount(), 2);
+    KrpTableIterator it;
+    ASSERT_TRUE(table.Top(it, nullptr));
+    EXPECT_STREQ(table._rec._strUserName, "theirs");
+    ASSERT_TRUE(table.Skip(it, 1));
+    EXPECT_STREQ(table._rec._strUserName, "mine");
+}
+
 }  // namespace
