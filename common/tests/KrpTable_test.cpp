@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -347,6 +348,21 @@ TEST_F(KrpTableTest, FailuresToCreateAreShownAndLeaveTheFilesAlone) {
                         "KrpTableBase::Init() : d4.create or AdjustDbStruct failed" + TablePath()),
               vecMessages.end());
     std::filesystem::remove(_dir / "EVENTS.dbf");
+
+    _base.Close();
+    g_strBoxes.clear();
+    plat::SetMessageBoxHandler(CaptureBox);
+    OpenBase();
+    EventTable badTag(&_base, true, EventLayout::BadTag);
+    EXPECT_EQ(badTag.GetCount(), 0);
+    plat::SetMessageBoxHandler(previous);
+    EXPECT_EQ(g_strBoxes.rfind("KrpTableBase: Error creating index file\n" + TablePath() + "\n", 0),
+              0u)
+        << g_strBoxes;
+    const std::vector<std::string> vecIndexMessages = DebugMessages();
+    EXPECT_NE(std::find(vecIndexMessages.begin(), vecIndexMessages.end(),
+                        "KrpTableBase::Init() : i4.create failed: " + TablePath()),
+              vecIndexMessages.end());
 }
 
 TEST_F(KrpTableTest, ReadOnlyDatabaseChangesNothing) {

@@ -20,6 +20,7 @@ void EventRecord::Exchange(KrpTableInfo* pinfo, EventLayout layout) {
     };
     switch (layout) {
         case EventLayout::Standard:
+        case EventLayout::BadTag:
             numbers();
             KrpTableFld(pinfo, _dValNew, "VALNEW", 'N', 19, 6);
             KrpTableFld(pinfo, _strPointId, "POINTID", 22);
@@ -56,6 +57,8 @@ void EventRecord::Exchange(KrpTableInfo* pinfo, EventLayout layout) {
                 false);
     KrpTableTag(pinfo, "NOTPRINTED", "STR(TIMELEVEL,11,0)+STR(UTC,11,0)+PRINTED",
                 "PRINTED='F'.AND.(OLDSTATE<128.OR.NEWSTATE>=128)", false, false);
+    if (layout == EventLayout::BadTag)
+        KrpTableTag(pinfo, "BAD", "NOSUCHFIELD", nullptr, false, false);
 }
 
 void EventRecord::Fill(long n, bool bPrinted) {
