@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace xbase {
 namespace {
@@ -34,6 +39,56 @@ TEST(FieldCodec, FormatsNumbersRightAlignedRoundedHalfAwayFromZero) {
     std::string nan(4, '?');
     EXPECT_FALSE(formatDouble(std::nan(""), 0, nan));
     EXPECT_EQ(nan, "****");
+}
+
+// Numbers take a direct path unless they are close to a rounding half; either way the field must
+// read as the shortest decimal of the value rounded as text, asterisks included.
+TEST(FieldCodec, NumbersFormatAsTheirShortestDecimalRounded) {
+    auto expected = [](auto value, int width, int decimals) {
+        char buf[400];
+        std::to_chars_result result{};
+        if constexpr (std::is_floating_point_v<decltype(value)>) {
+            result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        } else {
+            result = std::to_chars(buf, buf + sizeof buf, value);
+        }
+        std::string out(static_cast<size_t>(width), '?');
+        bool fits = formatDecimalText(std::string_view(buf, static_cast<size_t>(result.ptr - buf)),
+                                      decimals, out);
+        return std::pair(out, fits);
+    };
+    auto actual = [](auto value, int width, int decimals) {
+        std::string out(static_cast<size_t>(width), '?');
+        bool fits = std::is_floating_point_v<decltype(value)> ? formatDouble(value, decimals, out)
+                                                              : formatLong(value, decimals, out);
+        return std::pair(out, fits);
+    };
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 100000; ++i) {
+        int decimals = static_cast<int>(random() % 8);
+        int width = decimals + 1 + static_cast<int>(random() % 14);
+        double scale = std::pow(10.0, static_cast<int>(random() % 24) - 8);
+        double value = std::ldexp(static_cast<double>(random() >> 11), -53) * scale;
+        if (i % 3 == 0) {
+            // On or beside a half of the last kept digit, where the two paths could part.
+            double step = std::pow(10.0, -decimals);
+            value = (std::floor(value / step) + 0.5) * step;
+            if (i % 9 == 3) value = std::nextafter(value, HUGE_VAL);
+            if (i % 9 == 6) value = std::nextafter(value, -HUGE_VAL);
+        }
+        if (i % 2) value = -value;
+        ASSERT_EQ(actual(value, width, decimals), expected(value, width, decimals))
+            << value << " width " << width << " decimals " << decimals;
+        long long whole = static_cast<long long>(random()) >> (random() % 64);
+        ASSERT_EQ(actual(whole, width, decimals), expected(whole, width, decimals)) << whole;
+    }
+    for (long long whole : {LLONG_MIN, LLONG_MAX, 0LL, -1LL}) {
+        EXPECT_EQ(actual(whole, 22, 1), expected(whole, 22, 1)) << whole;
+    }
+    for (double value : {0.5, 2.5, -2.5, 1.005, -0.0, 5e-324, 0x1p52 + 0.5, 1e15 + 0.5}) {
+        EXPECT_EQ(actual(value, 20, 2), expected(value, 20, 2)) << value;
+        EXPECT_EQ(actual(value, 20, 0), expected(value, 20, 0)) << value;
+    }
 }
 
 TEST(FieldCodec, ParsesNumbersLeniently) {
