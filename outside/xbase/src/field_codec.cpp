@@ -265,7 +265,8 @@ long parseLong(std::string_view field) {
                                        100000000, 1000000000, 10000000000, 100000000000,
                                        1000000000000, 10000000000000, 100000000000000,
                                        1000000000000000};
-        return static_cast<long>(mantissa / kPowers[fraction]);
+        // A whole number, the usual case, costs no division.
+        return static_cast<long>(fraction == 0 ? mantissa : mantissa / kPowers[fraction]);
     }
     DecimalView d;
     if (!parseDecimal(field, d) || d.intDigits.empty()) return 0;

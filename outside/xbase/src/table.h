@@ -126,6 +126,8 @@ private:
     int readStored(uint32_t recNo, std::span<char> out);
     // Into the record buffer; sequential reads go through the read-ahead block.
     int readRecord(uint32_t recNo, bool sequential);
+    // Copies the record into the record buffer when the read-ahead block holds it.
+    bool takeReadAhead(uint32_t recNo);
     int writeCurrent();
     int writeMemos();
     int putRecord(uint32_t recNo, std::span<const char> bytes);
