@@ -208,20 +208,20 @@ bool parseShortNumber(std::string_view field, int64_t& mantissa, size_t& fractio
     bool negative = p != end && *p == '-';
     if (p != end && (*p == '-' || *p == '+')) ++p;
     uint64_t value = 0;
-    size_t digits = 0;
-    size_t fraction = 0;
-    bool point = false;
-    for (; p != end; ++p) {
-        char c = *p;
-        if (c >= '0' && c <= '9') {
-            value = value * 10 + static_cast<uint64_t>(c - '0');
-            ++digits;
-            fraction += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    // Digit counts come from positions, so each byte costs a compare and a multiply-add.
+    auto digitRun = [&] {
+        const char* start = p;
+        for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - '0') < 10; ++p) {
+            value = value * 10 + d;
         }
+        return static_cast<size_t>(p - start);
+    };
+    size_t digits = digitRun();
+    size_t fraction = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction = digitRun();
+        digits += fraction;
     }
     while (p != end && *p == ' ') ++p;
     if (p != end || digits == 0 || digits > 15) return false;

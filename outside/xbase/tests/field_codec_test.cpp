@@ -100,6 +100,15 @@ TEST(FieldCodec, ParsesNumbersLeniently) {
     EXPECT_EQ(parseLong("  -12345"), -12345);
     EXPECT_EQ(parseLong("   12.75"), 12);
     EXPECT_EQ(parseLong("1x"), 0);
+    struct Case {
+        const char* field;
+        double value;
+    } cases[] = {{"  .5", 0.5}, {"5.  ", 5.0}, {"  +7", 7.0}, {" - 5", -5.0}, {"   .", 0.0},
+                 {"  - ", 0.0}, {"1.2.3", 0.0}, {"12 3", 0.0}, {"-1234567.125", -1234567.125}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseDouble(c.field), c.value) << c.field;
+        EXPECT_EQ(parseLong(c.field), static_cast<long>(c.value)) << c.field;
+    }
 }
 
 TEST(FieldCodec, MemoReferencesInBothForms) {
