@@ -36,6 +36,28 @@ bool parseDecimal(std::string_view text, DecimalView& d) {
     return (!d.intDigits.empty() || !d.fracDigits.empty()) && i == text.size();
 }
 
+// Writes digits (the last `decimals` of them after the point) right-aligned, with a leading '-'
+// when negative; asterisks when they do not fit.
+bool placeDigits(std::string_view digits, size_t decimals, bool negative, std::span<char> out) {
+    size_t intLength = digits.size() - decimals;
+    size_t length = (negative ? 1 : 0) + digits.size() + (decimals ? 1 : 0);
+    if (length > out.size()) {
+        std::fill(out.begin(), out.end(), '*');
+        return false;
+    }
+    char* p = out.data();
+    std::fill(p, p + (out.size() - length), ' ');
+    p += out.size() - length;
+    if (negative) *p++ = '-';
+    std::memcpy(p, digits.data(), intLength);
+    p += intLength;
+    if (decimals != 0) {
+        *p++ = '.';
+        std::memcpy(p, digits.data() + intLength, decimals);
+    }
+    return true;
+}
+
 // Rounds half away from zero to `decimals` fraction digits and writes the result right-aligned.
 bool writeDecimal(const DecimalView& d, size_t decimals, std::span<char> out) {
     constexpr size_t kMaxDigits = 400;
@@ -65,23 +87,8 @@ bool writeDecimal(const DecimalView& d, size_t decimals, std::span<char> out) {
     while (first + decimals + 1 < n && digits[first] == '0') ++first;
     bool zero = true;
     for (size_t k = first; k < n && zero; ++k) zero = digits[k] == '0';
-    size_t intLength = n - decimals - first;
-    size_t length = (d.negative && !zero ? 1 : 0) + intLength + (decimals ? decimals + 1 : 0);
-    if (length > out.size()) {
-        std::fill(out.begin(), out.end(), '*');
-        return false;
-    }
-    char* p = out.data();
-    std::fill(p, p + (out.size() - length), ' ');
-    p += out.size() - length;
-    if (d.negative && !zero) *p++ = '-';
-    std::memcpy(p, digits + first, intLength);
-    p += intLength;
-    if (decimals != 0) {
-        *p++ = '.';
-        std::memcpy(p, digits + n - decimals, decimals);
-    }
-    return true;
+    return placeDigits(std::string_view(digits + first, n - first), decimals, d.negative && !zero,
+                       out);
 }
 
 }  // namespace
@@ -114,7 +121,7 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 // Writes the digits of magnitude followed by `zeros` zeros, the last `decimals` of them after the
 // point, as writeDecimal writes the same digits: at least one integer digit, the sign only for a
-// non-zero value, asterisks when it does not fit.
+// non-zero value.
 bool writeScaled(uint64_t magnitude, size_t zeros, bool negative, size_t decimals,
                  std::span<char> out) {
     char digits[48];
@@ -133,24 +140,8 @@ bool writeScaled(uint64_t magnitude, size_t zeros, bool negative, size_t decimal
         *--first = static_cast<char>('0' + magnitude);
     }
     while (static_cast<size_t>(end - first) <= decimals) *--first = '0';
-    size_t count = static_cast<size_t>(end - first);
-    size_t intLength = count - decimals;
-    size_t length = (negative && !zero ? 1 : 0) + count + (decimals ? 1 : 0);
-    if (length > out.size()) {
-        std::fill(out.begin(), out.end(), '*');
-        return false;
-    }
-    char* p = out.data();
-    std::fill(p, p + (out.size() - length), ' ');
-    p += out.size() - length;
-    if (negative && !zero) *p++ = '-';
-    std::memcpy(p, first, intLength);
-    p += intLength;
-    if (decimals != 0) {
-        *p++ = '.';
-        std::memcpy(p, first + intLength, decimals);
-    }
-    return true;
+    return placeDigits(std::string_view(first, static_cast<size_t>(end - first)), decimals,
+                       negative && !zero, out);
 }
 
 }  // namespace
@@ -188,7 +179,8 @@ bool formatDouble(double value, int decimals, std::span<char> out) {
 bool formatLong(long long value, int decimals, std::span<char> out) {
     size_t places = static_cast<size_t>(std::max(decimals, 0));
     if (places <= kDirectDecimals) {
-        uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+        uint64_t magnitude = static_cast<uint64_t>(value);
+        if (value < 0) magnitude = 0 - magnitude;
         return writeScaled(magnitude, places, value < 0, places, out);
     }
     char buf[24];
