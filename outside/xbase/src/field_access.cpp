@@ -11,6 +11,7 @@ namespace xbase {
 namespace {
 
 std::string_view rawBytes(const FIELD4* field) { return {field->bytes, field->length}; }
+std::span<char> fieldSpan(const FIELD4* field) { return {field->bytes, field->length}; }
 
 bool vfpBinary(const FIELD4* field) { return field->binary; }
 
@@ -89,7 +90,7 @@ std::string fieldText(FIELD4* field) {
 int assignNumber(FIELD4* field, double value, long long whole, bool isWhole) {
     const FieldDesc& desc = descOf(field);
     Table& table = tableOf(field);
-    std::span<char> out = table.fieldBytes(field->index);
+    std::span<char> out = fieldSpan(field);
     table.markChanged(true);
     if (isMemoField(desc)) {
         std::string text = isWhole ? std::to_string(whole) : std::to_string(value);
@@ -122,7 +123,7 @@ void assignText(FIELD4* field, std::string_view text) {
         table.setMemo(field->index, text);
         return;
     }
-    std::span<char> out = table.fieldBytes(field->index);
+    std::span<char> out = fieldSpan(field);
     if (desc.type == 'N' || desc.type == 'F') {
         if (trimmed(text).empty()) {
             std::fill(out.begin(), out.end(), ' ');

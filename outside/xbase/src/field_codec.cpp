@@ -2,6 +2,7 @@
 #include "field_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,28 @@ bool parseDecimal(std::string_view text, DecimalView& d) {
     return (!d.intDigits.empty() || !d.fracDigits.empty()) && i == text.size();
 }
 
+// Writes digits (the last `decimals` of them after the point) right-aligned, with a leading '-'
+// when negative; asterisks when they do not fit.
+bool placeDigits(std::string_view digits, size_t decimals, bool negative, std::span<char> out) {
+    size_t intLength = digits.size() - decimals;
+    size_t length = (negative ? 1 : 0) + digits.size() + (decimals ? 1 : 0);
+    if (length > out.size()) {
+        std::fill(out.begin(), out.end(), '*');
+        return false;
+    }
+    char* p = out.data();
+    std::fill(p, p + (out.size() - length), ' ');
+    p += out.size() - length;
+    if (negative) *p++ = '-';
+    std::memcpy(p, digits.data(), intLength);
+    p += intLength;
+    if (decimals != 0) {
+        *p++ = '.';
+        std::memcpy(p, digits.data() + intLength, decimals);
+    }
+    return true;
+}
+
 // Rounds half away from zero to `decimals` fraction digits and writes the result right-aligned.
 bool writeDecimal(const DecimalView& d, size_t decimals, std::span<char> out) {
     constexpr size_t kMaxDigits = 400;
@@ -64,23 +87,8 @@ bool writeDecimal(const DecimalView& d, size_t decimals, std::span<char> out) {
     while (first + decimals + 1 < n && digits[first] == '0') ++first;
     bool zero = true;
     for (size_t k = first; k < n && zero; ++k) zero = digits[k] == '0';
-    size_t intLength = n - decimals - first;
-    size_t length = (d.negative && !zero ? 1 : 0) + intLength + (decimals ? decimals + 1 : 0);
-    if (length > out.size()) {
-        std::fill(out.begin(), out.end(), '*');
-        return false;
-    }
-    char* p = out.data();
-    std::fill(p, p + (out.size() - length), ' ');
-    p += out.size() - length;
-    if (d.negative && !zero) *p++ = '-';
-    std::memcpy(p, digits + first, intLength);
-    p += intLength;
-    if (decimals != 0) {
-        *p++ = '.';
-        std::memcpy(p, digits + n - decimals, decimals);
-    }
-    return true;
+    return placeDigits(std::string_view(digits + first, n - first), decimals, d.negative && !zero,
+                       out);
 }
 
 }  // namespace
@@ -94,7 +102,66 @@ bool formatDecimalText(std::string_view text, int decimals, std::span<char> out)
     return writeDecimal(d, static_cast<size_t>(std::max(decimals, 0)), out);
 }
 
+namespace {
+
+// Powers of ten that doubles hold exactly; also the decimals the direct paths below handle.
+constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr size_t kDirectDecimals = std::size(kExactPowers) - 1;
+
+// "00" "01" ... "99": two digits per division.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the digits of magnitude followed by `zeros` zeros, the last `decimals` of them after the
+// point, as writeDecimal writes the same digits: at least one integer digit, the sign only for a
+// non-zero value.
+bool writeScaled(uint64_t magnitude, size_t zeros, bool negative, size_t decimals,
+                 std::span<char> out) {
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* first = end - zeros;
+    std::fill(first, end, '0');
+    bool zero = magnitude == 0;
+    for (; magnitude >= 100; magnitude /= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs.data() + 2 * (magnitude % 100), 2);
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs.data() + 2 * magnitude, 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    while (static_cast<size_t>(end - first) <= decimals) *--first = '0';
+    return placeDigits(std::string_view(first, static_cast<size_t>(end - first)), decimals,
+                       negative && !zero, out);
+}
+
+}  // namespace
+
 bool formatDouble(double value, int decimals, std::span<char> out) {
+    size_t places = static_cast<size_t>(std::max(decimals, 0));
+    if (std::isfinite(value) && places <= kDirectDecimals) {
+        // The text below rounds the shortest decimal that reads back as value. That decimal and
+        // the product here both lie within 2^-52 of value * 10^places (relative), so unless the
+        // product is that close to a half, both round to the same whole number.
+        double scaled = std::fabs(value) * kExactPowers[places];
+        if (scaled < 0x1p52) {
+            double whole = std::floor(scaled);
+            double fraction = scaled - whole;
+            if (std::fabs(fraction - 0.5) > scaled * 0x1p-50) {
+                uint64_t magnitude = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+                return writeScaled(magnitude, 0, value < 0, places, out);
+            }
+        }
+    }
     char buf[400];
     std::to_chars_result result{};
     if (std::isfinite(value)) {
@@ -110,6 +177,12 @@ bool formatDouble(double value, int decimals, std::span<char> out) {
 }
 
 bool formatLong(long long value, int decimals, std::span<char> out) {
+    size_t places = static_cast<size_t>(std::max(decimals, 0));
+    if (places <= kDirectDecimals) {
+        uint64_t magnitude = static_cast<uint64_t>(value);
+        if (value < 0) magnitude = 0 - magnitude;
+        return writeScaled(magnitude, places, value < 0, places, out);
+    }
     char buf[24];
     auto result = std::to_chars(buf, buf + sizeof buf, value);
     return formatDecimalText(std::string_view(buf, static_cast<size_t>(result.ptr - buf)), decimals,
@@ -127,20 +200,20 @@ bool parseShortNumber(std::string_view field, int64_t& mantissa, size_t& fractio
     bool negative = p != end && *p == '-';
     if (p != end && (*p == '-' || *p == '+')) ++p;
     uint64_t value = 0;
-    size_t digits = 0;
-    size_t fraction = 0;
-    bool point = false;
-    for (; p != end; ++p) {
-        char c = *p;
-        if (c >= '0' && c <= '9') {
-            value = value * 10 + static_cast<uint64_t>(c - '0');
-            ++digits;
-            fraction += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    // Digit counts come from positions, so each byte costs a compare and a multiply-add.
+    auto digitRun = [&] {
+        const char* start = p;
+        for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - '0') < 10; ++p) {
+            value = value * 10 + d;
         }
+        return static_cast<size_t>(p - start);
+    };
+    size_t digits = digitRun();
+    size_t fraction = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction = digitRun();
+        digits += fraction;
     }
     while (p != end && *p == ' ') ++p;
     if (p != end || digits == 0 || digits > 15) return false;
@@ -152,13 +225,11 @@ bool parseShortNumber(std::string_view field, int64_t& mantissa, size_t& fractio
 }  // namespace
 
 double parseDouble(std::string_view field) {
-    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     int64_t mantissa = 0;
     size_t fraction = 0;
     // Mantissa and power of ten are exact doubles here, so one division rounds correctly.
     if (parseShortNumber(field, mantissa, fraction)) {
-        return static_cast<double>(mantissa) / kPowers[fraction];
+        return static_cast<double>(mantissa) / kExactPowers[fraction];
     }
     DecimalView d;
     if (!parseDecimal(field, d)) return 0.0;
@@ -186,7 +257,8 @@ long parseLong(std::string_view field) {
                                        100000000, 1000000000, 10000000000, 100000000000,
                                        1000000000000, 10000000000000, 100000000000000,
                                        1000000000000000};
-        return static_cast<long>(mantissa / kPowers[fraction]);
+        // A whole number, the usual case, costs no division.
+        return static_cast<long>(fraction == 0 ? mantissa : mantissa / kPowers[fraction]);
     }
     DecimalView d;
     if (!parseDecimal(field, d) || d.intDigits.empty()) return 0;

@@ -50,6 +50,7 @@ void Table::memoChanged(size_t index) {
 }
 
 int Table::writeMemos() {
+    if (!memosInUse_) return kSuccess;
     for (size_t i = 0; i < memos_.size(); ++i) {
         MemoSlot& slot = memos_[i];
         if (!slot.changed) continue;

@@ -10,7 +10,7 @@ namespace xbase {
 namespace {
 
 // Reads ahead this much while skipping forward, and writes batched appends in blocks this large.
-constexpr size_t kReadAheadBytes = 64 * 1024;
+constexpr size_t kReadAheadBytes = 128 * 1024;
 constexpr size_t kAppendBlockBytes = 256 * 1024;
 
 }  // namespace
@@ -71,6 +71,13 @@ int Table::readStored(uint32_t recNo, std::span<char> out) {
     return sink_.report(kErrReading, dbfPath_.string(), "record " + std::to_string(recNo));
 }
 
+bool Table::takeReadAhead(uint32_t recNo) {
+    if (recNo < raFirst_ || recNo - raFirst_ >= raCount_) return false;
+    size_t width = header_.recordLength;
+    std::memcpy(record_.data(), readAhead_.data() + size_t{recNo - raFirst_} * width, width);
+    return true;
+}
+
 int Table::readRecord(uint32_t recNo, bool sequential) {
     size_t width = header_.recordLength;
     bool buffered = sequential && (pending_.empty() || recNo < pendingFirst_);
@@ -84,10 +91,7 @@ int Table::readRecord(uint32_t recNo, bool sequential) {
         raFirst_ = recNo;
         raCount_ = got > 0 ? static_cast<uint32_t>(static_cast<size_t>(got) / width) : 0;
     }
-    if (buffered && raCount_ != 0 && recNo >= raFirst_ && recNo < raFirst_ + raCount_) {
-        std::memcpy(record_.data(), readAhead_.data() + (recNo - raFirst_) * width, width);
-        return kSuccess;
-    }
+    if (buffered && takeReadAhead(recNo)) return kSuccess;
     raCount_ = 0;
     int rc = readStored(recNo, record_);
     if (rc != kSuccess) restoreBlank();
@@ -144,6 +148,14 @@ int Table::bottom() {
 }
 
 int Table::skip(long count) {
+    // The step of a pass in record order: the next record is already in the read-ahead block,
+    // which holds only records up to the count.
+    if (count == 1 && !changed_ && !freshAppend_ && recNo_ != 0 && takeReadAhead(recNo_ + 1)) {
+        resetMemos();
+        eof_ = false;
+        ++recNo_;
+        return kSuccess;
+    }
     if (changed_ || freshAppend_) {
         if (int rc = writeCurrent(); rc < 0) return rc;
     }
@@ -210,10 +222,11 @@ int Table::writeCurrent() {
     // changed keys stay hidden from readers until the bytes below are written.
     int rc = kSuccess;
     if (!observers_.empty()) {
-        std::vector<char> old;  // stays empty for a record that had no keys yet
+        std::span<const char> old;  // stays empty for a record that had no keys yet
         if (!freshAppend_) {
-            old.resize(record_.size());
-            rc = readStored(recNo_, old);
+            stored_.resize(record_.size());
+            rc = readStored(recNo_, stored_);
+            old = stored_;
         }
         for (auto& observer : observers_) {
             if (rc == kSuccess) rc = observer->recordWriting(recNo_, old, record_);
