@@ -6,7 +6,7 @@
 #include <cstdio>
 
 class EventLogDbf;
-class KrpTableIterator;
+struct KrpTableIterator;
 
 // Prints until Esc is pressed while nothing is due (returns 0) or nStopSignal holds a signal
 // number (returns it). A signal ends the loop after the event in hand is marked; Esc only once the
