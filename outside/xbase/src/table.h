@@ -127,6 +127,7 @@ private:
     // Into the record buffer; sequential reads go through the read-ahead block.
     int readRecord(uint32_t recNo, bool sequential);
     int writeCurrent();
+    int keyUnwrittenAppend();
     int writeMemos();
     int putRecord(uint32_t recNo, std::span<const char> bytes);
     int writeHeader();

@@ -144,7 +144,7 @@ int Table::bottom() {
 }
 
 int Table::skip(long count) {
-    if (changed_) {
+    if (changed_ || freshAppend_) {
         if (int rc = writeCurrent(); rc < 0) return rc;
     }
     if (recNo_ == 0) return kEntry;
@@ -198,7 +198,7 @@ int Table::putRecord(uint32_t recNo, std::span<const char> bytes) {
 }
 
 int Table::writeCurrent() {
-    if (!changed_) return kSuccess;
+    if (!changed_) return freshAppend_ ? keyUnwrittenAppend() : kSuccess;
     changed_ = false;  // a failed write is reported once, not at every later move
     if (eof_ || recNo_ == 0) return kSuccess;
     if (options_.readOnly) return sink_.report(kErrWriting, dbfPath_.string(), "read-only");
@@ -222,6 +222,18 @@ int Table::writeCurrent() {
     if (rc == kSuccess) rc = putRecord(recNo_, record_);
     if (rc == kSuccess) freshAppend_ = false;
     if (implicitLock && options_.autoUnlock) locks_->unlockRecord(recNo_);
+    return rc;
+}
+
+// An appended record left without a write keeps the blank bytes it got in the file; its keys
+// are those of the blank record, which the next write of this record expects to find.
+int Table::keyUnwrittenAppend() {
+    freshAppend_ = false;
+    if (eof_ || recNo_ == 0) return kSuccess;
+    int rc = kSuccess;
+    for (auto& observer : observers_) {
+        if (rc == kSuccess) rc = observer->recordWriting(recNo_, {}, blank_);
+    }
     return rc;
 }
 

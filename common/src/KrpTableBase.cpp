@@ -1,0 +1,74 @@
+// The table object: construction and the helpers its operations share.
+#include "kr/KrpTableBase.h"
+
+#include <string_view>
+
+KrpTableBase::KrpTableBase(KrpBase* pbase, bool bReadMembers, bool bCreateOrAdjust,
+                           unsigned long ulLockTimeoutMs)
+    : _pbase(pbase),
+      _bReadMembers(bReadMembers),
+      _bCreateOrAdjust(bCreateOrAdjust),
+      _ulLockTimeoutMs(ulLockTimeoutMs) {}
+
+// The handle belongs to the database's open-table map, which closes it.
+KrpTableBase::~KrpTableBase() = default;
+
+void KrpTableBase::Exchange(KrpTableInfo* /*pinfo*/) {}
+
+void KrpTableBase::RunExchange(KrpTableMode mode) {
+    KrpTableInfo info(_pbase->GetCode4(), &_pdata, mode);
+    Exchange(&info);
+}
+
+void KrpTableBase::ReadMembers() {
+    if (_bReadMembers) RunExchange(KrpTableMode::Read);
+}
+
+bool KrpTableBase::SelectTag(const char* pszTag) {
+    if (pszTag == nullptr || pszTag[0] == '\0') {
+        d4tagSelect(_pdata, nullptr);
+        return true;
+    }
+    TAG4* ptag = d4tag(_pdata, pszTag);
+    if (ptag == nullptr) return false;
+    d4tagSelect(_pdata, ptag);
+    return true;
+}
+
+bool KrpTableBase::GoTo(long lRecNo) { return d4goLow2(_pdata, lRecNo, 1, 0) == xbase::kSuccess; }
+
+bool KrpTableBase::GoToIterator(KrpTableIterator& it) {
+    return it.IsPositioned() && SelectTag(it._strTag) && GoTo(it._lRecNo);
+}
+
+unsigned int KrpTableBase::GetRecordWidth() { return Init() ? d4recWidthLow(_pdata) : 0; }
+
+char* KrpTableBase::GetRecordBuffer() { return Init() ? d4recordLow(_pdata) : nullptr; }
+
+void KrpTableBase::Reset() { RunExchange(KrpTableMode::Reset); }
+
+void KrpTableBase::Flush() {
+    if (HandleIsOpen()) d4flush(_pdata);
+}
+
+bool KrpTableBase::HandleIsOpen() {
+    // Another object of this table may have closed the shared handle since this one took it.
+    if (_pdata != nullptr && _pbase->FindTable(_strPath) != _pdata) {
+        _pdata = nullptr;
+        _bLocked = false;
+    }
+    return _pdata != nullptr;
+}
+
+bool KrpTableBase::Close(KrString strName) {
+    if (!HandleIsOpen()) return false;
+    // Only this table's own entry may go: closing the handle under another name would leave a
+    // closed handle in the map for the next object of this table.
+    if (strName.IsNotEmpty() && std::string_view(strName) != std::string_view(_strName)) {
+        return false;
+    }
+    const bool bClosed = _pbase->CloseTable(_strPath);
+    _pdata = nullptr;
+    _bLocked = false;
+    return bClosed;
+}

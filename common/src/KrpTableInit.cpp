@@ -1,0 +1,84 @@
+// Opening a table on first use: the shared handle when another object has it open, else the
+// file, created or rebuilt to the class's definition when allowed, and its index.
+#include "kr/KrDebugOutput.h"
+#include "kr/KrpTableBase.h"
+#include "platform/message_box.h"
+
+bool KrpTableBase::Init() {
+    if (HandleIsOpen()) return true;
+    if (!_pbase->IsOpen()) return false;
+    KrpTableInfo info(_pbase->GetCode4(), &_pdata, KrpTableMode::NameOnly);
+    Exchange(&info);
+    _strName = info._strName;
+    _strPath = KrString(_pbase->GetDirectory()) + _strName;
+
+    bool bOk = false;
+    if (!_pbase->IsHopeless(_strPath)) {
+        _pdata = _pbase->FindTable(_strPath);
+        bOk = _pdata != nullptr || OpenAndIndex();
+    }
+    if (!bOk) {
+        // Tried once per database: later operations fail here without touching the disk.
+        _DebugOutput("KrpTableBase::Init-Hopeless");
+        _pbase->AddHopeless(_strPath);
+    }
+    if (_pdata != nullptr) d4unlock(_pdata);
+    return bOk;
+}
+
+bool KrpTableBase::OpenAndIndex() {
+    CODE4* pcode4 = _pbase->GetCode4();
+    _DebugOutput(KrString("SearchTable failed: ") + _strPath);
+    KrpTableInfo info(pcode4, &_pdata, KrpTableMode::Define);
+    // The free list comes first, so that it is the index's first tag.
+    info._tags.add("__FREE", "RECNO()", "DELETED()", 0, 0);
+    _DebugOutput("KrpTableBase::Init()-1");
+    Exchange(&info);
+    _DebugOutput("KrpTableBase::Init()-2");
+
+    _DebugOutput("KrpTableBase::Init()-3");
+    _pdata = d4open(pcode4, _strPath);
+    _DebugOutput("KrpTableBase::Init()-4");
+    if (_bCreateOrAdjust && !_pbase->IsReadOnly()) {
+        if (_pdata == nullptr) {
+            _DebugOutput("KrpTableBase::Init()-5");
+            _pdata = d4create(pcode4, _strPath, info._fields.fields(), nullptr);
+            _DebugOutput("KrpTableBase::Init()-6");
+        } else if (AdjustDbStruct(info._fields) == Adjusted::Rebuilt) {
+            _DebugOutput("KrpTableBase::Init()-7");
+            _pdata = d4open(pcode4, _strPath);
+            _DebugOutput("KrpTableBase::Init()-8");
+        }
+        if (_pdata == nullptr) {
+            ReportFailure(KrString("KrpTableBase::Init() : d4.create or AdjustDbStruct failed") +
+                              _strPath,
+                          "Error creating database file\n");
+            return false;
+        }
+        ReleaseLocks();
+    }
+    if (_pdata == nullptr) return false;
+
+    if (i4open(_pdata, _strPath) == nullptr) {
+        if (_pbase->IsReadOnly() || i4create(_pdata, _strPath, info._tags.tags()) == nullptr) {
+            if (!_pbase->IsReadOnly()) {
+                ReportFailure(KrString("KrpTableBase::Init() : i4.create failed: ") + _strPath,
+                              "Error creating index file\n");
+            }
+            d4close(_pdata);
+            _pdata = nullptr;
+            return false;
+        }
+    }
+    _pbase->EnterTable(_strPath, _pdata);
+    return true;
+}
+
+void KrpTableBase::ReportFailure(const char* pszDebugLine, const char* pszBoxText) {
+    CODE4* pcode4 = _pbase->GetCode4();
+    const int nErrCode = error4code(pcode4);
+    _DebugOutput(pszDebugLine);
+    error4describeDefault(pcode4, nErrCode, 0, "KrpTableBase::Init()", _strPath, nullptr);
+    const KrString strText = KrString(pszBoxText) + _strPath + "\n" + error4text(pcode4, nErrCode);
+    plat::MessageBox("KrpTableBase", static_cast<const char*>(strText), plat::BoxIcon::None);
+}

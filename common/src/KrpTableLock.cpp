@@ -1,0 +1,58 @@
+// Record and table locks: polled for at most the lock time-out, reported when not had.
+#include "kr/KrDebugOutput.h"
+#include "kr/KrpTableBase.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Polls lock() until it gives 0 or ulTimeoutMs have passed; gives the last result.
+template <typename LockFn>
+int PollForLock(unsigned long ulTimeoutMs, LockFn lock) {
+    const uint32_t ulStart = plat::GetTickCount();
+    for (;;) {
+        const int nResult = lock();
+        if (nResult == 0) return 0;
+        plat::SleepMs(0);
+        if (plat::GetTickCount() - ulStart > ulTimeoutMs) return nResult;
+    }
+}
+
+}  // namespace
+
+bool KrpTableBase::WaitForLock(unsigned long ulRecNo) {
+    if (!HandleIsOpen()) return false;
+    const int nResult = PollForLock(_ulLockTimeoutMs, [&] {
+        return d4lockInternal(_pdata, static_cast<long>(ulRecNo), 1, xbase::kLockWrite);
+    });
+    _bLocked = nResult == 0;
+    if (!_bLocked) {
+        const KrString strLine = KrString("Table Lock failed: ") + _strName + " RecordNumber: " +
+                                 KrString("%ld", d4recNoLow(_pdata)) +
+                                 KrString(" Result=%d", nResult);
+        _ErrorOutputToWnd(strLine);
+    }
+    return _bLocked;
+}
+
+bool KrpTableBase::WaitForLockAll() {
+    if (!HandleIsOpen()) return false;
+    const int nResult = PollForLock(_ulLockTimeoutMs,
+                                    [&] { return d4lockAllInternal(_pdata, xbase::kLockWrite); });
+    _bLocked = nResult == 0;
+    if (!_bLocked) {
+        const KrString strLine =
+            KrString("Table LockAll failed: ") + _strName + KrString(" Result=%d", nResult);
+        _ErrorOutputToWnd(strLine);
+    }
+    return _bLocked;
+}
+
+void KrpTableBase::Unlock() {
+    if (HandleIsOpen()) ReleaseLocks();
+}
+
+void KrpTableBase::ReleaseLocks() {
+    if (!_bLocked) return;
+    d4unlock(_pdata);
+    _bLocked = false;
+}
