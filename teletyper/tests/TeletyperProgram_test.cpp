@@ -205,16 +205,23 @@ TEST_F(TeletyperProgram, PrintsDueEventsInOrderAndMarksThem) {
 }
 
 TEST_F(TeletyperProgram, PrinterThatStopsReadingCostsEachLineItsTimeOut) {
-    // Fill the terminal's buffer, so that the printer takes nothing more.
+    // Fill the terminal's buffers once Teletyper has set its port up, which gives some room
+    // again; the terminal also moves bytes on between its buffers a little later, so fill until a
+    // pause frees no more room.
+    StartTeletyper(Settings(100));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir_ / "_EVENTLOG.cdx"); }));
     ASSERT_EQ(::fcntl(printer_.SlaveFd(), F_SETFL, O_NONBLOCK), 0);
     const std::string filler(1024, 'x');
     size_t stFilled = 0;
-    for (ssize_t n = 0; (n = ::write(printer_.SlaveFd(), filler.data(), filler.size())) > 0;) {
-        stFilled += static_cast<size_t>(n);
+    for (size_t stRound = 1; stRound > 0; plat::SleepMs(100)) {
+        stRound = 0;
+        for (ssize_t n = 0; (n = ::write(printer_.SlaveFd(), filler.data(), filler.size())) > 0;) {
+            stRound += static_cast<size_t>(n);
+        }
+        stFilled += stRound;
     }
     WriteEvents({"POINTID=FIRST;TYPE=7;UTC=1700000000", "POINTID=SECOND;TYPE=7;UTC=1700000001",
                  "POINTID=THIRD;TYPE=7;UTC=1700000002"});
-    StartTeletyper(Settings(100));
     const auto errors = [&] {
         const std::string text = Console();
         size_t c = 0;
@@ -358,12 +365,14 @@ TEST_F(TeletyperProgram, WritersAppendingWhileThePrinterPrintsLoseNothing) {
     ASSERT_TRUE(WaitUntil([&] { return capture.Lines() >= 1; }));
 
     {
-        ChildProgram first(EVLOGWRITE_EXE,
-                           {"--dir", dir_.string(), "--file", (dir_ / "first.txt").string()},
-                           dir_ / "first.out", dir_ / "first.err");
-        ChildProgram second(EVLOGWRITE_EXE,
-                            {"--dir", dir_.string(), "--file", (dir_ / "second.txt").string()},
-                            dir_ / "second.out", dir_ / "second.err");
+        ChildProgram first(
+            EVLOGWRITE_EXE,
+            {"--dir", dir_.string(), "--pace", "5", "--file", (dir_ / "first.txt").string()},
+            dir_ / "first.out", dir_ / "first.err");
+        ChildProgram second(
+            EVLOGWRITE_EXE,
+            {"--dir", dir_.string(), "--pace", "5", "--file", (dir_ / "second.txt").string()},
+            dir_ / "second.out", dir_ / "second.err");
         EXPECT_EQ(first.Finish(120000), 0) << ReadWholeFile(dir_ / "first.err");
         EXPECT_EQ(second.Finish(120000), 0) << ReadWholeFile(dir_ / "second.err");
     }

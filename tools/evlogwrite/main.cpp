@@ -1,5 +1,6 @@
 // evlogwrite: appends events to the event log "_EVENTLOG" as TESSERA does while Teletyper runs,
 // through the same table class and locks, from arguments or from a file of events.
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "event_text.h"
 #include "kr/KrGranularity.h"
 #include "kr/KrpBase.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 
 namespace {
@@ -21,19 +23,32 @@ constexpr int kExitAppendFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: evlogwrite [--dir <folder>] <event>...\n"
-    "       evlogwrite [--dir <folder>] --file <file of events, - for standard input>\n"
+    "usage: evlogwrite [--dir <folder>] [--pace <ms>] <event>...\n"
+    "       evlogwrite [--dir <folder>] [--pace <ms>] --file <file>   (- for standard input)\n"
     "  Appends the events to _EVENTLOG in the folder (default: the TESSERA folder),\n"
     "  creating the table when it is missing. An event is FIELD=value pairs separated by ';',\n"
     "  e.g. \"TYPE=1;POINTID=TANK1;NEWSTATE=1;NEWSTSTXT=open;OLDSTSTXT=closed\" (\"\\;\" for a\n"
     "  ';' in a text); a file holds one event per line, '#' starts a comment line. Fields not\n"
-    "  named are 0 or empty, except UTC (now), PRINTED (F) and DOPRINT (T).\n";
+    "  named are 0 or empty, except UTC (now), PRINTED (F) and DOPRINT (T). --pace waits that\n"
+    "  many milliseconds (at most 60000) after each event.\n";
 
 struct Options {
     std::filesystem::path directory;
     std::string file;  // empty: the events are arguments
     std::vector<std::string> events;
+    uint32_t ulPaceMs = 0;
 };
+
+constexpr uint32_t kMaxPaceMs = 60000;
+
+bool ParsePace(const std::string& text, uint32_t& ulPaceMs) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 5 || std::stoul(text) > kMaxPaceMs) {
+        return false;
+    }
+    ulPaceMs = static_cast<uint32_t>(std::stoul(text));
+    return true;
+}
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "evlogwrite: %s\n", problem.c_str());
@@ -45,12 +60,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& problem)
     bool bDirGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--dir" || arg == "--file") && i + 1 < argc) {
+        if ((arg == "--dir" || arg == "--file" || arg == "--pace") && i + 1 < argc) {
+            const std::string value = argv[++i];
             if (arg == "--dir") {
-                options.directory = argv[++i];
+                options.directory = value;
                 bDirGiven = true;
-            } else {
-                options.file = argv[++i];
+            } else if (arg == "--file") {
+                options.file = value;
+            } else if (!ParsePace(value, options.ulPaceMs)) {
+                problem = "--pace takes milliseconds from 0 to " + std::to_string(kMaxPaceMs);
+                return false;
             }
         } else if (arg.starts_with("--")) {
             problem = "unknown option or missing value: " + arg;
@@ -93,8 +112,8 @@ bool ReadEvents(const Options& options, std::vector<EventLogRecord>& events, std
 
 // Appends each event as one record under the table's locks, so that a reader in another process
 // sees whole events only.
-int AppendEvents(const std::filesystem::path& directory,
-                 const std::vector<EventLogRecord>& events) {
+int AppendEvents(const std::filesystem::path& directory, const std::vector<EventLogRecord>& events,
+                 uint32_t ulPaceMs) {
     KrpBase base;
     if (!base.Open("EVLOGWRITE", directory.c_str(), false, false)) {
         std::fprintf(stderr, "evlogwrite: cannot open the database in %s\n", directory.c_str());
@@ -108,6 +127,7 @@ int AppendEvents(const std::filesystem::path& directory,
                          (directory / EventLogDbf::TABLE_NAME).c_str());
             return kExitAppendFailed;
         }
+        if (ulPaceMs > 0) plat::SleepMs(ulPaceMs);
     }
     base.Close();
     std::printf("evlogwrite: %zu events appended to %s\n", events.size(),
@@ -131,5 +151,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "evlogwrite: %s\n", problem.c_str());
         return kExitUsage;
     }
-    return AppendEvents(options.directory, events);
+    return AppendEvents(options.directory, events, options.ulPaceMs);
 }
