@@ -14,6 +14,9 @@ bool KrpTableBase::Recall() {
         return false;
     }
     if (!WaitForLock(static_cast<unsigned long>(d4recNoLow(_pdata)))) return false;
+    // Another process may have taken the record while this one waited for its lock; the lock
+    // has read it afresh.
+    if (d4deleted(_pdata) == 0) return false;
     d4recall(_pdata);
     d4blank(_pdata);
     return error4code(_pbase->GetCode4()) == 0;

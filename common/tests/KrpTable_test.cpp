@@ -175,7 +175,7 @@ TEST_F(KrpTableTest, DeletedRecordsAreTakenAgainLowestFirstAndNotCounted) {
     EXPECT_EQ(table.GetCount(), 6);
     EXPECT_EQ(UtcsInTag(table, "UTC"), (std::vector<long>{1001, 1003, 1005, 1012, 1014, 1016}));
 
-    EXPECT_TRUE(table.RemoveAll("PRINTED", nullptr) == false) << "no printed record to remove";
+    EXPECT_FALSE(table.RemoveAll("PRINTED", nullptr)) << "no printed record to remove";
     EXPECT_TRUE(table.RemoveAll("UTC", "1003"));
     EXPECT_EQ(table.GetCount(), 5);
     EXPECT_TRUE(table.RemoveAll());
@@ -269,6 +269,25 @@ TEST_F(KrpTableTest, SearchAndSkipKeepToTheirTagAndKey) {
     EXPECT_FALSE(table.Top(it, "NOSUCHTAG"));
 }
 
+// Objects of one table share the handle, and one of them closing it does not leave the others
+// with a closed handle: they open the table again.
+TEST_F(KrpTableTest, ObjectsOfOneTableShareTheHandleAndSurviveItsClose) {
+    OpenBase();
+    EventTable first(&_base), second(&_base);
+    AddEvents(first, 1, 2);
+    KrpTableIterator it;
+    ASSERT_TRUE(second.Top(it, "UTC"));
+    EXPECT_EQ(second.GetRecordBuffer(), first.GetRecordBuffer());
+    EXPECT_FALSE(first.Close("OTHER"));
+    EXPECT_TRUE(first.Close("EVENTS"));
+    EXPECT_FALSE(first.Close("EVENTS"));
+    EXPECT_EQ(second.GetCount(), 2);
+    ASSERT_TRUE(second.Skip(it, 1)) << "an iterator outlives the handle";
+    EXPECT_EQ(second._rec._lUtc, 1002);
+    EXPECT_EQ(first.GetCount(), 2);
+    EXPECT_EQ(second.GetRecordBuffer(), first.GetRecordBuffer());
+}
+
 // A table that cannot be opened is tried once; later operations fail without looking again, even
 // when the file has appeared meanwhile.
 TEST_F(KrpTableTest, MissingTableWithoutCreateIsHopelessForTheDatabase) {
@@ -277,8 +296,11 @@ TEST_F(KrpTableTest, MissingTableWithoutCreateIsHopelessForTheDatabase) {
     KrpTableIterator it;
     EXPECT_FALSE(table.Top(it, "UTC"));
     EXPECT_EQ(table.GetCount(), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(_dir.string() + "/") ||
-                std::filesystem::exists(_dir / "tables.err"));
+    std::vector<std::string> vecFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(_dir)) {
+        vecFiles.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(vecFiles, std::vector<std::string>{"tables.err"}) << "nothing was created";
     {
         KrpBase other;
         ASSERT_TRUE(other.Open("CREATOR", _dir.c_str(), false, false));

@@ -105,11 +105,6 @@ public:
     virtual void Reset();
     virtual void Flush();
 
-protected:
-    // The table's name as Exchange gives it; empty before the first Init.
-    const KrString& GetTableName() const { return _strName; }
-    KrpBase* GetBase() const { return _pbase; }
-
 private:
     enum class Adjusted { Unchanged, Rebuilt, Failed };
 

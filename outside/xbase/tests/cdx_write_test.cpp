@@ -178,6 +178,24 @@ TEST_F(CdxWriteTest, AnotherHandleSeesEachChange) {
     code4initUndo(&other);
 }
 
+// A record appended and left without a write keeps its blank keys, and the record written next
+// is not taken for a new one.
+TEST_F(CdxWriteTest, AppendLeftWithoutWriteKeepsTheIndexSound) {
+    DATA4* t = createTagged();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(d4appendBlank(t), 0);
+    f4assign(d4field(t, "NAME"), "first");
+    ASSERT_EQ(d4appendBlank(t), 0);
+    f4assign(d4field(t, "NAME"), "dropped");
+    d4changed(t, 0);
+    ASSERT_EQ(d4goLow2(t, 1, 1, 0), 0);
+    f4assign(d4field(t, "NAME"), "renamed");
+    ASSERT_EQ(d4flush(t), 0);
+    EXPECT_EQ(d4checkIndexes(t, nullptr, nullptr), 0);
+    EXPECT_EQ(walk(t, "NAME"), (std::vector<long>{2, 1}));
+    d4close(t);
+}
+
 // In exclusive use the index pages stay in memory until flush or close.
 TEST_F(CdxWriteTest, ExclusiveUseWritesHeldBackPagesOnClose) {
     cb_.accessMode = kAccessExclusive;
