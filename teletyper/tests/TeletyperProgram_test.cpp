@@ -225,8 +225,9 @@ TEST_F(TeletyperProgram, PrinterThatStopsReadingCostsEachLineItsTimeOut) {
     const auto errors = [&] {
         const std::string text = Console();
         size_t c = 0;
-        for (size_t pos = 0; (pos = text.find("Error sending", pos)) != std::string::npos; ++pos)
+        for (size_t pos = 0; (pos = text.find("Error sending", pos)) != std::string::npos; ++pos) {
             ++c;
+        }
         return c;
     };
     ASSERT_TRUE(WaitUntil([&] { return errors() == 3; })) << Console();
