@@ -56,12 +56,12 @@ bool RenameOver(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
-// Copies the live records of pold into pnew, field by field as anOldField maps them.
+// Copies the live records of pold into pnew in record order, field by field as vecOldField maps
+// them.
 bool CopyLiveRecords(DATA4* pold, DATA4* pnew, const std::vector<int>& vecOldField) {
     d4tagSelect(pold, nullptr);
-    const long cRecords = d4recCountDo2(pold);
-    for (long lRecNo = 1; lRecNo <= cRecords; ++lRecNo) {
-        if (d4goLow2(pold, lRecNo, 1, 0) != xbase::kSuccess) return false;
+    int nResult = d4top(pold);
+    for (; nResult == xbase::kSuccess && d4eof(pold) == 0; nResult = d4skip(pold, 1)) {
         if (d4deleted(pold) != 0) continue;
         if (d4appendBlank(pnew) != xbase::kSuccess) return false;
         for (size_t i = 0; i < vecOldField.size(); ++i) {
@@ -75,7 +75,8 @@ bool CopyLiveRecords(DATA4* pold, DATA4* pnew, const std::vector<int>& vecOldFie
             }
         }
     }
-    return true;
+    // The end of the table, not a failed read, must have ended the walk.
+    return nResult == xbase::kSuccess || nResult == xbase::kEof;
 }
 
 }  // namespace

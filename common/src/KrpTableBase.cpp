@@ -31,7 +31,8 @@ bool KrpTableBase::SelectTag(const char* pszTag) {
     }
     TAG4* ptag = d4tag(_pdata, pszTag);
     if (ptag == nullptr) return false;
-    d4tagSelect(_pdata, ptag);
+    // Selecting anew would make the engine forget where the current record stands in the tag.
+    if (d4tagSelected(_pdata) != ptag) d4tagSelect(_pdata, ptag);
     return true;
 }
 

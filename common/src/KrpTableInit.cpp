@@ -50,9 +50,9 @@ bool KrpTableBase::OpenAndIndex() {
             _DebugOutput("KrpTableBase::Init()-8");
         }
         if (_pdata == nullptr) {
-            ReportFailure(KrString("KrpTableBase::Init() : d4.create or AdjustDbStruct failed") +
-                              _strPath,
-                          "Error creating database file\n");
+            ReportFailure(
+                KrString("KrpTableBase::Init() : d4.create or AdjustDbStruct failed") + _strPath,
+                "Error creating database file\n");
             return false;
         }
         ReleaseLocks();

@@ -26,8 +26,8 @@ bool KrpTableBase::WaitForLock(unsigned long ulRecNo) {
     });
     _bLocked = nResult == 0;
     if (!_bLocked) {
-        const KrString strLine = KrString("Table Lock failed: ") + _strName + " RecordNumber: " +
-                                 KrString("%ld", d4recNoLow(_pdata)) +
+        const KrString strLine = KrString("Table Lock failed: ") + _strName +
+                                 " RecordNumber: " + KrString("%ld", d4recNoLow(_pdata)) +
                                  KrString(" Result=%d", nResult);
         _ErrorOutputToWnd(strLine);
     }
@@ -36,8 +36,8 @@ bool KrpTableBase::WaitForLock(unsigned long ulRecNo) {
 
 bool KrpTableBase::WaitForLockAll() {
     if (!HandleIsOpen()) return false;
-    const int nResult = PollForLock(_ulLockTimeoutMs,
-                                    [&] { return d4lockAllInternal(_pdata, xbase::kLockWrite); });
+    const int nResult =
+        PollForLock(_ulLockTimeoutMs, [&] { return d4lockAllInternal(_pdata, xbase::kLockWrite); });
     _bLocked = nResult == 0;
     if (!_bLocked) {
         const KrString strLine =

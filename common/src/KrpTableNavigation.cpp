@@ -99,6 +99,4 @@ bool KrpTableBase::Read() {
     return true;
 }
 
-bool KrpTableBase::HasCurrentRecord() {
-    return d4recNoLow(_pdata) != 0 && d4eof(_pdata) == 0;
-}
+bool KrpTableBase::HasCurrentRecord() { return d4recNoLow(_pdata) != 0 && d4eof(_pdata) == 0; }

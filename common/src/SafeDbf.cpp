@@ -3,8 +3,7 @@
 
 #include <string>
 
-SafeDbf::SafeDbf(KrpBase* pbase, const char* pszTableName, bool bReadMembers,
-                 bool bCreateOrAdjust)
+SafeDbf::SafeDbf(KrpBase* pbase, const char* pszTableName, bool bReadMembers, bool bCreateOrAdjust)
     : KrpTableBase(pbase, bReadMembers, bCreateOrAdjust, kLockTimeoutMs),
       _strTableName(pszTableName),
       _mutex(std::string("KR_") + _strTableName.GetCharPtr() + "_DBF_MTX") {}

@@ -71,8 +71,8 @@ TEST_F(KrpTableTest, WalkerAndAppenderInTwoProcessesLoseNothingAndSeeNothingTwic
 // The other process takes free record 1 and holds its lock a while before it writes.
 [[noreturn]] void TakeFreeRecord(const std::string& strPath, int hReady) {
     KrpBase base;
-    DATA4* pdata = base.Open("TAKER", "", false, false) ? d4open(base.GetCode4(), strPath.c_str())
-                                                       : nullptr;
+    DATA4* pdata =
+        base.Open("TAKER", "", false, false) ? d4open(base.GetCode4(), strPath.c_str()) : nullptr;
     if (pdata == nullptr || d4goLow2(pdata, 1, 1, 0) != 0 ||
         d4lockInternal(pdata, 1, 1, xbase::kLockWrite) != 0) {
         _exit(2);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,17 +59,17 @@ std::vector<FieldDef> FileFields(const std::string& strPath) {
     if (pdata == nullptr) return vecFields;
     for (short j = 1; j <= d4numFields(pdata); ++j) {
         const FIELD4* pfield = d4fieldJ(pdata, j);
-        vecFields.push_back({f4name(pfield), static_cast<char>(f4type(pfield)), f4len(pfield),
-                             f4decimals(pfield)});
+        vecFields.push_back(
+            {f4name(pfield), static_cast<char>(f4type(pfield)), f4len(pfield), f4decimals(pfield)});
     }
     d4close(pdata);
     return vecFields;
 }
 
 const std::vector<FieldDef> kStandardFields = {
-    {"TYPE", 'N', 11, 0},     {"OBJNUM", 'N', 11, 0},   {"OLDSTATE", 'N', 11, 0},
-    {"NEWSTATE", 'N', 11, 0}, {"UTC", 'N', 11, 0},      {"TIMELEVEL", 'N', 11, 0},
-    {"VALNEW", 'N', 19, 6},   {"POINTID", 'C', 22, 0},  {"USERNAME", 'C', 32, 0},
+    {"TYPE", 'N', 11, 0},     {"OBJNUM", 'N', 11, 0},  {"OLDSTATE", 'N', 11, 0},
+    {"NEWSTATE", 'N', 11, 0}, {"UTC", 'N', 11, 0},     {"TIMELEVEL", 'N', 11, 0},
+    {"VALNEW", 'N', 19, 6},   {"POINTID", 'C', 22, 0}, {"USERNAME", 'C', 32, 0},
     {"PRINTED", 'C', 1, 0},   {"DOPRINT", 'C', 1, 0},
 };
 
@@ -83,8 +84,12 @@ TEST_F(KrpTableTest, FirstUseCreatesTheTableAsExchangedWithTheFreeListFirst) {
         EXPECT_EQ(table.GetRecordWidth(), 142u);
     }
     const std::vector<std::string> vecExpected = {
-        "SearchTable failed: " + TablePath(), "KrpTableBase::Init()-1", "KrpTableBase::Init()-2",
-        "KrpTableBase::Init()-3",           "KrpTableBase::Init()-4", "KrpTableBase::Init()-5",
+        "SearchTable failed: " + TablePath(),
+        "KrpTableBase::Init()-1",
+        "KrpTableBase::Init()-2",
+        "KrpTableBase::Init()-3",
+        "KrpTableBase::Init()-4",
+        "KrpTableBase::Init()-5",
         "KrpTableBase::Init()-6",
     };
     std::vector<std::string> vecTableLines;
@@ -332,9 +337,9 @@ TEST_F(KrpTableTest, FailuresToCreateAreShownAndLeaveTheFilesAlone) {
     EventTable table(&_base);
     EXPECT_EQ(table.GetCount(), 0);
     plat::SetMessageBoxHandler(previous);
-    EXPECT_EQ(g_strBoxes.rfind("KrpTableBase: Error creating database file\n" + TablePath() + "\n",
-                               0),
-              0u)
+    EXPECT_EQ(
+        g_strBoxes.rfind("KrpTableBase: Error creating database file\n" + TablePath() + "\n", 0),
+        0u)
         << g_strBoxes;
     std::ifstream in(_dir / "EVENTS.dbf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a table");
@@ -343,6 +348,21 @@ TEST_F(KrpTableTest, FailuresToCreateAreShownAndLeaveTheFilesAlone) {
                         "KrpTableBase::Init() : d4.create or AdjustDbStruct failed" + TablePath()),
               vecMessages.end());
     std::filesystem::remove(_dir / "EVENTS.dbf");
+
+    _base.Close();
+    g_strBoxes.clear();
+    plat::SetMessageBoxHandler(CaptureBox);
+    OpenBase();
+    EventTable badTag(&_base, true, EventLayout::BadTag);
+    EXPECT_EQ(badTag.GetCount(), 0);
+    plat::SetMessageBoxHandler(previous);
+    EXPECT_EQ(g_strBoxes.rfind("KrpTableBase: Error creating index file\n" + TablePath() + "\n", 0),
+              0u)
+        << g_strBoxes;
+    const std::vector<std::string> vecIndexMessages = DebugMessages();
+    EXPECT_NE(std::find(vecIndexMessages.begin(), vecIndexMessages.end(),
+                        "KrpTableBase::Init() : i4.create failed: " + TablePath()),
+              vecIndexMessages.end());
 }
 
 TEST_F(KrpTableTest, ReadOnlyDatabaseChangesNothing) {

@@ -20,6 +20,7 @@ void EventRecord::Exchange(KrpTableInfo* pinfo, EventLayout layout) {
     };
     switch (layout) {
         case EventLayout::Standard:
+        case EventLayout::BadTag:
             numbers();
             KrpTableFld(pinfo, _dValNew, "VALNEW", 'N', 19, 6);
             KrpTableFld(pinfo, _strPointId, "POINTID", 22);
@@ -52,10 +53,12 @@ void EventRecord::Exchange(KrpTableInfo* pinfo, EventLayout layout) {
     KrpTableTag(pinfo, "TIME", "STR(UTC,10,0)+STR(OBJNUM,5,0)", nullptr, false, false);
     KrpTableTag(pinfo, "UTC", "UTC", nullptr, false, false);
     KrpTableTag(pinfo, "POINTID", "POINTID", nullptr, false, false);
-    KrpTableTag(pinfo, "PRINTED", "STR(TIMELEVEL,11,0)+STR(UTC,11,0)+PRINTED", "PRINTED='T'",
-                false, false);
+    KrpTableTag(pinfo, "PRINTED", "STR(TIMELEVEL,11,0)+STR(UTC,11,0)+PRINTED", "PRINTED='T'", false,
+                false);
     KrpTableTag(pinfo, "NOTPRINTED", "STR(TIMELEVEL,11,0)+STR(UTC,11,0)+PRINTED",
                 "PRINTED='F'.AND.(OLDSTATE<128.OR.NEWSTATE>=128)", false, false);
+    if (layout == EventLayout::BadTag)
+        KrpTableTag(pinfo, "BAD", "NOSUCHFIELD", nullptr, false, false);
 }
 
 void EventRecord::Fill(long n, bool bPrinted) {
@@ -123,7 +126,8 @@ std::string KrpTableTest::Run(const std::string& strCommand, int& nStatus) {
 
 std::string KrpTableTest::XbCheck() {
     int nStatus = 0;
-    const std::string strOut = Run(std::string(XBCHECK_PATH) + " " + TablePath() + " 2>&1", nStatus);
+    const std::string strOut =
+        Run(std::string(XBCHECK_PATH) + " " + TablePath() + " 2>&1", nStatus);
     return nStatus == 0 ? "" : strOut + "(status " + std::to_string(nStatus) + ")";
 }
 
@@ -157,7 +161,8 @@ std::vector<long> KrpTableTest::OracleEntries(const std::string& strTag) {
     std::istringstream in(strOut);
     std::string strLine;
     while (std::getline(in, strLine)) {
-        if (!strLine.empty() && strLine[0] != '#') vecRecNos.push_back(std::stol(strLine.substr(strLine.rfind('\t') + 1)));
+        if (!strLine.empty() && strLine[0] != '#')
+            vecRecNos.push_back(std::stol(strLine.substr(strLine.rfind('\t') + 1)));
     }
     return vecRecNos;
 }

@@ -18,6 +18,7 @@ enum class EventLayout {
     Standard,
     Reversed,  // the same fields in reverse order
     Older,     // USERNAME narrower, no VALNEW, an extra COMMENT field
+    BadTag,    // the standard fields and a tag whose key names no field
 };
 
 // The members of one event and the list of its fields and tags.

@@ -43,7 +43,8 @@ public:
     virtual ~KrpTableBase();
 
     // The first record of the tag (of the key, which must then match exactly). The iterator
-    // takes tag and key; on failure its record number becomes 0.
+    // takes tag (a null tag keeps the iterator's own) and key; on failure its record number
+    // becomes 0.
     virtual bool Top(KrpTableIterator& it, const char* pszTag, const char* pszKey = nullptr);
     virtual bool Bottom(KrpTableIterator& it, const char* pszTag);
     // Moves lCount records on in the iterator's tag; with a key, only forward and only among the

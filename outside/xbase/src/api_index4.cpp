@@ -21,6 +21,7 @@ public:
                       std::span<const char> newRecord) override {
         return index_.recordWriting(recNo, oldRecord, newRecord);
     }
+    int recordWritten() override { return index_.recordWritten(); }
     int tableFlushed() override { return index_.file().flush(); }
 
 private:

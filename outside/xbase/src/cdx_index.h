@@ -59,8 +59,10 @@ public:
     std::vector<Tag>& tags() { return tags_; }  // in creation order
 
     // Keeps every tag in step with one record write (old empty: the record is new).
+    // Changed keys keep the index write-locked until recordWritten.
     int recordWriting(uint32_t recNo, std::span<const char> oldRecord,
                       std::span<const char> newRecord);
+    int recordWritten();
 
 private:
     int loadTags();
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<CdxFile> file_;
     Table& table_;
     std::vector<Tag> tags_;
+    bool holdingWrite_ = false;  // recordWriting changed keys; recordWritten ends the write
 };
 
 }  // namespace xbase::cdx

@@ -128,6 +128,7 @@ private:
     int readRecord(uint32_t recNo, bool sequential);
     int writeCurrent();
     int keyUnwrittenAppend();
+    int recordWritten();
     int writeMemos();
     int putRecord(uint32_t recNo, std::span<const char> bytes);
     int writeHeader();

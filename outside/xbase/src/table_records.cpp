@@ -206,7 +206,8 @@ int Table::writeCurrent() {
     if (implicitLock && !locks_->lockRecord(recNo_, LockKind::kWrite)) {
         return sink_.report(kErrLocking, dbfPath_.string(), "record " + std::to_string(recNo_));
     }
-    // Observers first: one that refuses the record must find the memo file untouched.
+    // Observers first: one that refuses the record must find the memo file untouched. Their
+    // changed keys stay hidden from readers until the bytes below are written.
     int rc = kSuccess;
     if (!observers_.empty()) {
         std::vector<char> old;  // stays empty for a record that had no keys yet
@@ -220,6 +221,7 @@ int Table::writeCurrent() {
     }
     if (rc == kSuccess) rc = writeMemos();
     if (rc == kSuccess) rc = putRecord(recNo_, record_);
+    if (int written = recordWritten(); rc == kSuccess) rc = written;
     if (rc == kSuccess) freshAppend_ = false;
     if (implicitLock && options_.autoUnlock) locks_->unlockRecord(recNo_);
     return rc;
@@ -233,6 +235,15 @@ int Table::keyUnwrittenAppend() {
     int rc = kSuccess;
     for (auto& observer : observers_) {
         if (rc == kSuccess) rc = observer->recordWriting(recNo_, {}, blank_);
+    }
+    if (int written = recordWritten(); rc == kSuccess) rc = written;
+    return rc;
+}
+
+int Table::recordWritten() {
+    int rc = kSuccess;
+    for (auto& observer : observers_) {
+        if (int written = observer->recordWritten(); rc == kSuccess) rc = written;
     }
     return rc;
 }

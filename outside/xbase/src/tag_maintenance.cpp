@@ -43,8 +43,18 @@ int CdxIndex::recordWriting(uint32_t recNo, std::span<const char> oldRecord,
         if (rc == kSuccess && change.after) rc = insertKey(*change.tag, *change.after, recNo);
         if (rc != kSuccess) break;
     }
-    int ended = file_->endWrite();
-    return rc != kSuccess ? rc : ended;
+    if (rc != kSuccess) {
+        file_->endWrite();
+        return rc;
+    }
+    holdingWrite_ = true;
+    return kSuccess;
+}
+
+int CdxIndex::recordWritten() {
+    if (!holdingWrite_) return kSuccess;
+    holdingWrite_ = false;
+    return file_->endWrite();
 }
 
 }  // namespace xbase::cdx
