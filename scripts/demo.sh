@@ -18,6 +18,10 @@ mkdir -p "$build_dir/examples"
 # the published cells. The script tears down whatever it started.
 timeout 180 cellbridge/demo.sh "$build_dir"
 
+# Teletyper prints the sample plant's events, logged by evlogwrite, to a pseudo-terminal standing
+# in for its serial printer. The script tears down whatever it started.
+timeout 120 teletyper/demo.sh "$build_dir"
+
 # Tabulon rebuilds the sample stations table (one record marked deleted) from its document, and
 # the document written again from that table is the same, byte for byte.
 tabulon_dir="$build_dir/examples/tabulon"

@@ -1,0 +1,50 @@
+// Teletyper: prints each due entry of TESSERA's event log as one line on a serial printer and
+// marks it as printed, until Esc, SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#include "Teletyper.h"
+#include "TeletyperSettings.h"
+#include "kr/KrDebugOutput.h"
+#include "kr/KrGranularity.h"
+#include "kr/KrThrow.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr size_t kPoolBytes = 0x4000000;
+
+volatile std::sig_atomic_t g_nStopSignal = 0;
+
+extern "C" void RequestStop(int nSignal) { g_nStopSignal = nSignal; }
+
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main() {
+    KrGranularity::_AllocMem(kPoolBytes);
+    OpenDebugEx("Teletyper.err", "NEXA_DEBUG_FILE");
+    InstallStopHandlers();
+    // Whoever watches the console (or a file it goes to) sees each line as it is printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        const std::filesystem::path directory = plat::TesseraDirectory();
+        const TeletyperSettings settings =
+            ReadTeletyperSettings((directory / "Tessera2000.ini").c_str());
+        PrintStartupLines(settings, stdout);
+        return RunTeletyper(settings, directory.c_str(), g_nStopSignal);
+    } catch (const KrError& error) {
+        std::printf("%s\n", error.GetCharPtr());
+    } catch (...) {
+        std::printf("unknown exception\n");
+    }
+    return 0;
+}
