@@ -21,7 +21,7 @@ public:
                       std::span<const char> newRecord) override {
         return index_.recordWriting(recNo, oldRecord, newRecord);
     }
-    int tableFlushed() override { return index_.file().flush(); }
+    int tableFlushed() override { return index_.flush(); }
 
 private:
     cdx::CdxIndex& index_;
@@ -134,7 +134,7 @@ int i4close(INDEX4* index) {
         if (state.selected && state.selected->index == index) state.selected = nullptr;
         forgetPosition(state);
         data.table->removeObserver(index->observer);
-        if (int flushed = index->cdx->file().flush(); rc >= 0 && flushed < 0) rc = flushed;
+        if (int flushed = index->cdx->flush(); rc >= 0 && flushed < 0) rc = flushed;
         state.indexes.remove_if([index](const auto& i) { return i.get() == index; });
         return rc < 0 ? rc : kSuccess;
     });

@@ -14,14 +14,61 @@ uint8_t bitsFor(size_t n) {
     return bits;
 }
 
-size_t trailingFill(const std::string& key, char fill) {
+size_t trailingFill(std::string_view key, char fill) {
     size_t kept = key.find_last_not_of(fill);
-    return kept == std::string::npos ? key.size() : key.size() - kept - 1;
+    return kept == std::string_view::npos ? key.size() : key.size() - kept - 1;
 }
 
 uint64_t mask(unsigned bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
 
+// Bytes per entry: the fewest (from 3) whose record number bits hold largest.
+size_t entryBytesFor(uint32_t largest, uint8_t countBits) {
+    size_t entryBytes = 3;
+    while (8 * entryBytes - 2 * countBits < 32 &&
+           largest > mask(unsigned(8 * entryBytes - 2 * countBits))) {
+        ++entryBytes;
+    }
+    return entryBytes;
+}
+
+// Leading bytes key shares with the previous key. Never fill bytes: readers that rebuild fill
+// differently would get them wrong.
+size_t sharedPrefix(std::string_view key, size_t trail, std::string_view previous,
+                    size_t previousTrail, size_t keyLength) {
+    size_t cap = keyLength - std::max(trail, previousTrail);
+    size_t dup = 0;
+    while (dup < cap && key[dup] == previous[dup]) ++dup;
+    return dup;
+}
+
 }  // namespace
+
+size_t LeafSpace::storedBytes(std::string_view key, size_t trail) const {
+    size_t dup = count_ == 0 ? 0 : sharedPrefix(key, trail, previous_, previousTrail_, keyLength_);
+    return keyLength_ - dup - trail;
+}
+
+bool LeafSpace::fits(std::string_view key, uint32_t recNo) const {
+    size_t entryBytes = entryBytesFor(std::max(largest_, recNo), bitsFor(keyLength_));
+    size_t used = kLeafEntriesAt + (count_ + 1) * entryBytes + stored_ +
+                  storedBytes(key, trailingFill(key, fill_));
+    return used <= kPageSize;
+}
+
+void LeafSpace::add(std::string_view key, uint32_t recNo) {
+    size_t trail = trailingFill(key, fill_);
+    stored_ += storedBytes(key, trail);
+    ++count_;
+    largest_ = std::max(largest_, recNo);
+    previous_ = key;
+    previousTrail_ = trail;
+}
+
+void LeafSpace::clear() {
+    count_ = 0;
+    stored_ = 0;
+    largest_ = 0;
+}
 
 bool decodeLeaf(const Page& page, size_t keyLength, char fill, Node& out, const char*& why) {
     const uint8_t* p = page.data();
@@ -78,11 +125,7 @@ bool encodeLeaf(const Node& node, size_t keyLength, char fill, Page& out) {
     uint8_t countBits = bitsFor(keyLength);
     uint32_t largest = 0;
     for (const Entry& e : node.entries) largest = std::max(largest, e.recNo);
-    size_t entryBytes = 3;
-    while (8 * entryBytes - 2 * countBits < 32 &&
-           largest > mask(unsigned(8 * entryBytes - 2 * countBits))) {
-        ++entryBytes;
-    }
+    size_t entryBytes = entryBytesFor(largest, countBits);
     auto recBits = static_cast<unsigned>(8 * entryBytes - 2 * countBits);
     size_t entriesEnd = kLeafEntriesAt + node.entries.size() * entryBytes;
     size_t keyEnd = kPageSize;
@@ -91,12 +134,9 @@ bool encodeLeaf(const Node& node, size_t keyLength, char fill, Page& out) {
     for (size_t i = 0; i < node.entries.size(); ++i) {
         const std::string& key = node.entries[i].key;
         size_t trail = trailingFill(key, fill);
-        size_t dup = 0;
-        if (previous != nullptr) {
-            // Never copy fill bytes: readers that rebuild fill differently would get it wrong.
-            size_t cap = keyLength - std::max(trail, previousTrail);
-            while (dup < cap && key[dup] == (*previous)[dup]) ++dup;
-        }
+        size_t dup = previous == nullptr
+                         ? 0
+                         : sharedPrefix(key, trail, *previous, previousTrail, keyLength);
         size_t stored = keyLength - dup - trail;
         if (keyEnd < entriesEnd + stored) return false;
         keyEnd -= stored;

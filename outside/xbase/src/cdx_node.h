@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cdx_layout.h"
@@ -28,6 +29,13 @@ struct Node {
     bool root() const { return (attributes & kNodeRoot) != 0; }
 };
 
+// The entry a parent holds for the node at offset: the node's last entry, pointing at it.
+inline Entry lastOf(const Node& node, uint32_t offset) {
+    Entry e = node.entries.back();
+    e.child = offset;
+    return e;
+}
+
 // Decodes a page; false (with why set) when its counts, widths or offsets do not add up.
 bool decodeNode(const Page& page, size_t keyLength, char fill, Node& out, const char*& why);
 bool decodeLeaf(const Page& page, size_t keyLength, char fill, Node& out, const char*& why);
@@ -37,5 +45,28 @@ bool encodeNode(const Node& node, size_t keyLength, char fill, Page& out);
 bool encodeLeaf(const Node& node, size_t keyLength, char fill, Page& out);
 // Interior entries that fit in one node.
 size_t interiorCapacity(size_t keyLength);
+
+// The room a compact leaf's entries take, counted entry by entry as encodeLeaf lays them out:
+// lets a builder fill leaves without encoding each candidate.
+class LeafSpace {
+public:
+    LeafSpace(size_t keyLength, char fill) : keyLength_(keyLength), fill_(fill) {}
+    // Whether the leaf still fits one page with key (of keyLength bytes) and recNo after the
+    // entries added so far.
+    bool fits(std::string_view key, uint32_t recNo) const;
+    void add(std::string_view key, uint32_t recNo);
+    void clear();
+
+private:
+    size_t storedBytes(std::string_view key, size_t trail) const;
+
+    size_t keyLength_;
+    char fill_;
+    size_t count_ = 0;
+    size_t stored_ = 0;  // key bytes kept in the page
+    uint32_t largest_ = 0;
+    std::string previous_;
+    size_t previousTrail_ = 0;
+};
 
 }  // namespace xbase::cdx

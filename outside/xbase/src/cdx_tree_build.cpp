@@ -1,0 +1,172 @@
+// Held-back entries landing in one pass: sorted once, then laid out as packed leaves and interior
+// levels when the tree is empty (a new tag, a batch of appends to a new table), or inserted one by
+// one, in order, into a tree that has entries.
+#include <algorithm>
+
+#include "cdx_tree.h"
+#include "xbase/xbase_codes.h"
+
+namespace xbase::cdx {
+namespace {
+
+// An entry to sort: its first eight key bytes as a number settle most comparisons without
+// reaching into the keys.
+struct SortItem {
+    uint64_t prefix;
+    uint32_t index;
+    uint32_t recNo;
+};
+
+uint64_t prefixOf(std::string_view key) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0);
+    return v;
+}
+
+// Lays out one level left to right: each node as full as the caller says fits, linked to its
+// neighbours, its last entry kept for the level above.
+class LevelWriter {
+public:
+    LevelWriter(CdxFile& file, size_t keyLength, char fill, uint16_t attributes, uint32_t first)
+        : file_(file), keyLength_(keyLength), fill_(fill), offset_(first) {
+        node_.attributes = attributes;
+    }
+
+    // fits: the entry still goes into the current node.
+    int add(Entry entry, bool fits) {
+        if (!fits && !node_.entries.empty()) {
+            uint32_t next = file_.allocate(1);
+            if (next == 0) return kErrWriting;
+            node_.right = next;
+            if (int rc = write(); rc != kSuccess) return rc;
+            node_.entries.clear();
+            node_.left = offset_;
+            offset_ = next;
+        }
+        node_.entries.push_back(std::move(entry));
+        return kSuccess;
+    }
+
+    // Writes the last node (the root when it is the only one); parents gets the level above.
+    int finish(std::vector<Entry>& parents) {
+        node_.right = kNoPage;
+        if (parents_.empty()) node_.attributes |= kNodeRoot;
+        int rc = write();
+        parents = std::move(parents_);
+        return rc;
+    }
+
+private:
+    int write() {
+        parents_.push_back(lastOf(node_, offset_));
+        Page page;
+        if (!encodeNode(node_, keyLength_, fill_, page)) {
+            return file_.report(kErrUnexpectedResult, "node overflow");
+        }
+        return file_.writePage(offset_, page);
+    }
+
+    CdxFile& file_;
+    size_t keyLength_;
+    char fill_;
+    uint32_t offset_;
+    Node node_;
+    std::vector<Entry> parents_;
+};
+
+}  // namespace
+
+void Tree::insertLater(std::string_view key, uint32_t recNo) {
+    size_t at = pendingKeys_.size();
+    pendingKeys_.append(key.substr(0, keyLength_));
+    pendingKeys_.resize(at + keyLength_, fill_);
+    pendingRecNos_.push_back(recNo);
+    file_.markChanged();
+}
+
+int Tree::settle() {
+    if (pendingRecNos_.empty()) return kSuccess;
+    // Taken out first: the inserts below settle too.
+    std::string keys = std::move(pendingKeys_);
+    std::vector<uint32_t> recNos = std::move(pendingRecNos_);
+    pendingKeys_.clear();
+    pendingRecNos_.clear();
+    auto keyAt = [&](uint32_t i) {
+        return std::string_view(keys).substr(size_t{i} * keyLength_, keyLength_);
+    };
+    std::vector<SortItem> items(recNos.size());
+    for (uint32_t i = 0; i < items.size(); ++i) items[i] = {prefixOf(keyAt(i)), i, recNos[i]};
+    auto before = [&](const SortItem& a, const SortItem& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (keyLength_ > 8) {
+            int c = keyAt(a.index).substr(8).compare(keyAt(b.index).substr(8));
+            if (c != 0) return c < 0;
+        }
+        return a.recNo < b.recNo;
+    };
+    // Keys of ascending fields arrive in order.
+    if (!std::is_sorted(items.begin(), items.end(), before)) {
+        std::sort(items.begin(), items.end(), before);
+    }
+    if (unique_) {
+        auto sameKey = [&](const SortItem& a, const SortItem& b) {
+            return keyAt(a.index) == keyAt(b.index);
+        };
+        items.erase(std::unique(items.begin(), items.end(), sameKey), items.end());
+    }
+    if (int rc = file_.beginWrite(); rc != kSuccess) return rc;
+    uint32_t rootOffset = 0;
+    int rc = root(rootOffset);
+    std::shared_ptr<const Node> rootNode = rc == kSuccess ? load(rootOffset) : nullptr;
+    if (rc == kSuccess && !rootNode) rc = kErrNotIndexFile;
+    if (rc == kSuccess && rootNode->leaf() && rootNode->entries.empty()) {
+        std::string sorted;
+        sorted.reserve(items.size() * keyLength_);
+        std::vector<uint32_t> sortedRecNos;
+        sortedRecNos.reserve(items.size());
+        for (const SortItem& item : items) {
+            sorted.append(keyAt(item.index));
+            sortedRecNos.push_back(item.recNo);
+        }
+        rc = build(rootOffset, sorted, sortedRecNos);
+    } else {
+        for (size_t i = 0; i < items.size() && rc == kSuccess; ++i) {
+            rc = insert(keyAt(items[i].index), items[i].recNo);
+        }
+    }
+    int ended = file_.endWrite();
+    return rc != kSuccess ? rc : ended;
+}
+
+int Tree::build(uint32_t rootOffset, std::string_view keys, const std::vector<uint32_t>& recNos) {
+    LevelWriter leaves(file_, keyLength_, fill_, kNodeLeaf, rootOffset);
+    LeafSpace space(keyLength_, fill_);
+    for (size_t i = 0; i < recNos.size(); ++i) {
+        std::string_view key = keys.substr(i * keyLength_, keyLength_);
+        bool fits = space.fits(key, recNos[i]);
+        if (!fits) space.clear();
+        space.add(key, recNos[i]);
+        if (int rc = leaves.add(Entry{std::string(key), recNos[i], 0}, fits); rc != kSuccess) {
+            return rc;
+        }
+    }
+    std::vector<Entry> children;
+    if (int rc = leaves.finish(children); rc != kSuccess) return rc;
+    // A single leaf stays the root in its page; otherwise interior levels until one node is left.
+    const size_t capacity = interiorCapacity(keyLength_);
+    while (children.size() > 1) {
+        uint32_t first = file_.allocate(1);
+        if (first == 0) return kErrWriting;
+        LevelWriter level(file_, keyLength_, fill_, 0, first);
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (int rc = level.add(std::move(children[i]), i % capacity != 0); rc != kSuccess) {
+                return rc;
+            }
+        }
+        if (int rc = level.finish(children); rc != kSuccess) return rc;
+        if (children.size() == 1) return setRoot(first);
+    }
+    return kSuccess;
+}
+
+}  // namespace xbase::cdx
