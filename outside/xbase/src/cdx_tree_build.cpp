@@ -23,8 +23,8 @@ uint64_t prefixOf(std::string_view key) {
     return v;
 }
 
-// Lays out one level left to right: each node as full as the caller says fits, linked to its
-// neighbours, its last entry kept for the level above.
+// Lays out one interior level left to right: each node as full as the caller says fits, linked
+// to its neighbours, its last entry kept for the level above.
 class LevelWriter {
 public:
     LevelWriter(CdxFile& file, size_t keyLength, char fill, uint16_t attributes, uint32_t first)
@@ -139,32 +139,57 @@ int Tree::settle() {
 }
 
 int Tree::build(uint32_t rootOffset, std::string_view keys, const std::vector<uint32_t>& recNos) {
-    LevelWriter leaves(file_, keyLength_, fill_, kNodeLeaf, rootOffset);
+    // Leaves straight from the sorted keys, each as full as fits.
+    std::vector<Entry> children;
+    Node head;
+    head.attributes = kNodeLeaf;
+    uint32_t offset = rootOffset;
+    auto writeLeaf = [&](size_t first, size_t end) {
+        head.right = kNoPage;
+        if (end < recNos.size()) {
+            head.right = file_.allocate(1);
+            if (head.right == 0) return kErrWriting;
+        } else if (children.empty()) {
+            head.attributes |= kNodeRoot;  // a single leaf stays the root in its page
+        }
+        Page page;
+        if (!encodeLeafRun(keys.substr(first * keyLength_, (end - first) * keyLength_),
+                           std::span(recNos).subspan(first, end - first), head, keyLength_, fill_,
+                           page)) {
+            return file_.report(kErrUnexpectedResult, "node overflow");
+        }
+        children.push_back(
+            Entry{std::string(keys.substr((end - 1) * keyLength_, keyLength_)), recNos[end - 1],
+                  offset});
+        if (int rc = file_.writePage(offset, page); rc != kSuccess) return rc;
+        head.left = offset;
+        offset = head.right;
+        return kSuccess;
+    };
     LeafSpace space(keyLength_, fill_);
+    size_t first = 0;
     for (size_t i = 0; i < recNos.size(); ++i) {
         std::string_view key = keys.substr(i * keyLength_, keyLength_);
-        bool fits = space.fits(key, recNos[i]);
-        if (!fits) space.clear();
+        if (space.add(key, recNos[i])) continue;
+        if (int rc = writeLeaf(first, i); rc != kSuccess) return rc;
+        space.clear();
         space.add(key, recNos[i]);
-        if (int rc = leaves.add(Entry{std::string(key), recNos[i], 0}, fits); rc != kSuccess) {
-            return rc;
-        }
+        first = i;
     }
-    std::vector<Entry> children;
-    if (int rc = leaves.finish(children); rc != kSuccess) return rc;
-    // A single leaf stays the root in its page; otherwise interior levels until one node is left.
+    if (int rc = writeLeaf(first, recNos.size()); rc != kSuccess) return rc;
+    // Interior levels until one node is left.
     const size_t capacity = interiorCapacity(keyLength_);
     while (children.size() > 1) {
-        uint32_t first = file_.allocate(1);
-        if (first == 0) return kErrWriting;
-        LevelWriter level(file_, keyLength_, fill_, 0, first);
+        uint32_t level = file_.allocate(1);
+        if (level == 0) return kErrWriting;
+        LevelWriter writer(file_, keyLength_, fill_, 0, level);
         for (size_t i = 0; i < children.size(); ++i) {
-            if (int rc = level.add(std::move(children[i]), i % capacity != 0); rc != kSuccess) {
+            if (int rc = writer.add(std::move(children[i]), i % capacity != 0); rc != kSuccess) {
                 return rc;
             }
         }
-        if (int rc = level.finish(children); rc != kSuccess) return rc;
-        if (children.size() == 1) return setRoot(first);
+        if (int rc = writer.finish(children); rc != kSuccess) return rc;
+        if (children.size() == 1) return setRoot(level);
     }
     return kSuccess;
 }
