@@ -24,7 +24,9 @@ int CdxFile::flush() {
         run.clear();
     };
     for (const auto& [offset, page] : dirty_) {
-        if (run.size() >= kRunBytes || (!run.empty() && runStart + run.size() != offset)) writeRun();
+        if (run.size() >= kRunBytes || (!run.empty() && runStart + run.size() != offset)) {
+            writeRun();
+        }
         if (run.empty()) runStart = offset;
         run.insert(run.end(), page.begin(), page.end());
     }
@@ -181,7 +183,8 @@ uint32_t CdxFile::allocate(size_t pages) {
     auto offset = static_cast<uint32_t>(end_);
     if (exclusive_ && pages == 1) {
         dirty_[offset] = Page{};
-    } else if (std::vector<uint8_t> zeros(pages * kPageSize, 0); writeBytes(offset, zeros) != kSuccess) {
+    } else if (std::vector<uint8_t> zeros(pages * kPageSize, 0);
+               writeBytes(offset, zeros) != kSuccess) {
         return 0;
     }
     end_ += pages * kPageSize;

@@ -62,7 +62,6 @@ public:
     void clear();
 
 private:
-
     size_t keyLength_;
     char fill_;
     uint8_t countBits_;

@@ -27,10 +27,8 @@ uint64_t prefixOf(std::string_view key) {
 // to its neighbours, its last entry kept for the level above.
 class LevelWriter {
 public:
-    LevelWriter(CdxFile& file, size_t keyLength, char fill, uint16_t attributes, uint32_t first)
-        : file_(file), keyLength_(keyLength), fill_(fill), offset_(first) {
-        node_.attributes = attributes;
-    }
+    LevelWriter(CdxFile& file, size_t keyLength, char fill, uint32_t first)
+        : file_(file), keyLength_(keyLength), fill_(fill), offset_(first) {}
 
     // fits: the entry still goes into the current node.
     int add(Entry entry, bool fits) {
@@ -182,7 +180,7 @@ int Tree::build(uint32_t rootOffset, std::string_view keys, const std::vector<ui
     while (children.size() > 1) {
         uint32_t level = file_.allocate(1);
         if (level == 0) return kErrWriting;
-        LevelWriter writer(file_, keyLength_, fill_, 0, level);
+        LevelWriter writer(file_, keyLength_, fill_, level);
         for (size_t i = 0; i < children.size(); ++i) {
             if (int rc = writer.add(std::move(children[i]), i % capacity != 0); rc != kSuccess) {
                 return rc;

@@ -144,7 +144,8 @@ int Tree::rebalance(std::vector<Step>& path, size_t level, const Node& node, boo
             Node parent = *up.node;
             parent.entries[i] = lastOf(from, path[level].offset);
             parent.entries[j] = lastOf(to, siblings[j].child);
-            if (int rc = file_.writeEncoded(siblings[j].child, std::move(to), toPage); rc != kSuccess) {
+            if (int rc = file_.writeEncoded(siblings[j].child, std::move(to), toPage);
+                rc != kSuccess) {
                 return rc;
             }
             if (int rc = file_.writeEncoded(path[level].offset, std::move(from), fromPage);

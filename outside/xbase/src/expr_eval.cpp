@@ -80,7 +80,8 @@ ExprValue strOf(const ExprNode& node, const RecordView& view) {
     decimals = std::clamp(decimals, 0, 250);
     std::string out(static_cast<size_t>(length), ' ');
     // A whole number (most keys) reads the same as an integer, whose text is cheaper to make.
-    if (value == std::trunc(value) && std::abs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+    if (value == std::trunc(value) && std::abs(value) < 1e15 &&
+        !(value == 0 && std::signbit(value))) {
         formatLong(static_cast<long long>(value), decimals, out);
     } else {
         formatDouble(value, decimals, out);
