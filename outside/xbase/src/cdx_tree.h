@@ -77,6 +77,9 @@ private:
     int dropFromParent(std::vector<Step>& path, size_t level);
     // The root kept one child: the child becomes the root, one level less to read.
     int collapseRoot(uint32_t rootOffset, uint32_t child);
+    // Orders held-back entries (keys keyLength_ bytes each) by key and record number; a unique
+    // tree keeps the first record of each key.
+    void sortEntries(std::string& keys, std::vector<uint32_t>& recNos) const;
     // Writes sorted entries (keys keyLength_ bytes each) as packed leaves and interior levels in
     // place of the empty root leaf at rootOffset.
     int build(uint32_t rootOffset, std::string_view keys, const std::vector<uint32_t>& recNos);

@@ -89,51 +89,60 @@ int Tree::settle() {
     std::vector<uint32_t> recNos = std::move(pendingRecNos_);
     pendingKeys_.clear();
     pendingRecNos_.clear();
-    auto keyAt = [&](uint32_t i) {
-        return std::string_view(keys).substr(size_t{i} * keyLength_, keyLength_);
+    auto keyAt = [&](size_t i) {
+        return std::string_view(keys).substr(i * keyLength_, keyLength_);
     };
-    std::vector<SortItem> items(recNos.size());
-    for (uint32_t i = 0; i < items.size(); ++i) items[i] = {prefixOf(keyAt(i)), i, recNos[i]};
-    auto before = [&](const SortItem& a, const SortItem& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (keyLength_ > 8) {
-            int c = keyAt(a.index).substr(8).compare(keyAt(b.index).substr(8));
-            if (c != 0) return c < 0;
-        }
-        return a.recNo < b.recNo;
-    };
-    // Keys of ascending fields arrive in order.
-    if (!std::is_sorted(items.begin(), items.end(), before)) {
-        std::sort(items.begin(), items.end(), before);
+    // Keys of ascending fields arrive in order and land as they are.
+    bool ordered = true;
+    for (size_t i = 1; i < recNos.size() && ordered; ++i) {
+        int c = keyAt(i - 1).compare(keyAt(i));
+        ordered = c < 0 || (c == 0 && !unique_ && recNos[i - 1] < recNos[i]);
     }
-    if (unique_) {
-        auto sameKey = [&](const SortItem& a, const SortItem& b) {
-            return keyAt(a.index) == keyAt(b.index);
-        };
-        items.erase(std::unique(items.begin(), items.end(), sameKey), items.end());
-    }
+    if (!ordered) sortEntries(keys, recNos);
     if (int rc = file_.beginWrite(); rc != kSuccess) return rc;
     uint32_t rootOffset = 0;
     int rc = root(rootOffset);
     std::shared_ptr<const Node> rootNode = rc == kSuccess ? load(rootOffset) : nullptr;
     if (rc == kSuccess && !rootNode) rc = kErrNotIndexFile;
     if (rc == kSuccess && rootNode->leaf() && rootNode->entries.empty()) {
-        std::string sorted;
-        sorted.reserve(items.size() * keyLength_);
-        std::vector<uint32_t> sortedRecNos;
-        sortedRecNos.reserve(items.size());
-        for (const SortItem& item : items) {
-            sorted.append(keyAt(item.index));
-            sortedRecNos.push_back(item.recNo);
-        }
-        rc = build(rootOffset, sorted, sortedRecNos);
+        rc = build(rootOffset, keys, recNos);
     } else {
-        for (size_t i = 0; i < items.size() && rc == kSuccess; ++i) {
-            rc = insert(keyAt(items[i].index), items[i].recNo);
+        for (size_t i = 0; i < recNos.size() && rc == kSuccess; ++i) {
+            rc = insert(keyAt(i), recNos[i]);
         }
     }
     int ended = file_.endWrite();
     return rc != kSuccess ? rc : ended;
+}
+
+void Tree::sortEntries(std::string& keys, std::vector<uint32_t>& recNos) const {
+    auto keyAt = [&](uint32_t i) {
+        return std::string_view(keys).substr(size_t{i} * keyLength_, keyLength_);
+    };
+    std::vector<SortItem> items(recNos.size());
+    for (uint32_t i = 0; i < items.size(); ++i) items[i] = {prefixOf(keyAt(i)), i, recNos[i]};
+    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (keyLength_ > 8) {
+            int c = keyAt(a.index).substr(8).compare(keyAt(b.index).substr(8));
+            if (c != 0) return c < 0;
+        }
+        return a.recNo < b.recNo;
+    });
+    if (unique_) {
+        auto sameKey = [&](const SortItem& a, const SortItem& b) {
+            return keyAt(a.index) == keyAt(b.index);
+        };
+        items.erase(std::unique(items.begin(), items.end(), sameKey), items.end());
+    }
+    std::string sorted;
+    sorted.reserve(items.size() * keyLength_);
+    recNos.clear();
+    for (const SortItem& item : items) {
+        sorted.append(keyAt(item.index));
+        recNos.push_back(item.recNo);
+    }
+    keys = std::move(sorted);
 }
 
 int Tree::build(uint32_t rootOffset, std::string_view keys, const std::vector<uint32_t>& recNos) {
