@@ -3,6 +3,7 @@
 // Usage: xbase_index_bench [records] [directory]   (defaults: 1000000, a temporary directory)
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -19,6 +20,15 @@ double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// Processor time of this process: on a shared machine the ratio of two phases drifts less in
+// it than in wall time.
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+struct Timing {
+    double wall;
+    double cpu;
+};
+
 std::string nameOf(long i) {
     char name[16];
     std::snprintf(name, sizeof name, "n%07ld", (i * 7919) % 1000003);
@@ -26,7 +36,7 @@ std::string nameOf(long i) {
 }
 
 // Appends count records; gives the seconds taken, flush included.
-double fill(CODE4& cb, const std::string& path, long count, bool tagged) {
+Timing fill(CODE4& cb, const std::string& path, long count, bool tagged) {
     Field4info fields(cb);
     fields.add("NAME", 'C', 10);
     fields.add("QTY", 'N', 8);
@@ -44,6 +54,7 @@ double fill(CODE4& cb, const std::string& path, long count, bool tagged) {
     FIELD4* qty = d4field(t, "QTY");
     FIELD4* flag = d4field(t, "FLAG");
     auto start = Clock::now();
+    double cpuStart = cpuSeconds();
     for (long i = 1; i <= count; ++i) {
         d4appendBlank(t);
         f4assign(name, nameOf(i).c_str());
@@ -51,7 +62,7 @@ double fill(CODE4& cb, const std::string& path, long count, bool tagged) {
         f4assign(flag, i % 3 == 0 ? "T" : "F");
     }
     d4close(t);
-    return seconds(start);
+    return {seconds(start), cpuSeconds() - cpuStart};
 }
 
 }  // namespace
@@ -67,13 +78,15 @@ int main(int argc, char** argv) {
     cb.accessMode = xbase::kAccessExclusive;
     cb.safety = 0;
 
-    double plain = fill(cb, (dir / "plain").string(), count, false);
-    double tagged = fill(cb, (dir / "tagged").string(), count, true);
+    Timing plain = fill(cb, (dir / "plain").string(), count, false);
+    Timing tagged = fill(cb, (dir / "tagged").string(), count, true);
     std::printf("records                       %ld\n", count);
-    std::printf("append without index          %.2f s (%.2f us/record)\n", plain,
-                plain * 1e6 / double(count));
-    std::printf("append with three tags        %.2f s (%.2f us/record), %.1fx (goal <= 5x)\n",
-                tagged, tagged * 1e6 / double(count), tagged / plain);
+    std::printf("append without index          %.2f s (%.2f us/record), cpu %.2f s\n", plain.wall,
+                plain.wall * 1e6 / double(count), plain.cpu);
+    std::printf("append with three tags        %.2f s (%.2f us/record), %.1fx (goal <= 5x); "
+                "cpu %.2f s, %.1fx\n",
+                tagged.wall, tagged.wall * 1e6 / double(count), tagged.wall / plain.wall,
+                tagged.cpu, tagged.cpu / plain.cpu);
 
     DATA4* t = d4open(&cb, (dir / "tagged").string().c_str());
     std::mt19937 random(42);

@@ -22,7 +22,7 @@ public:
         return index_.recordWriting(recNo, oldRecord, newRecord);
     }
     int recordWritten() override { return index_.recordWritten(); }
-    int tableFlushed() override { return index_.file().flush(); }
+    int tableFlushed() override { return index_.flush(); }
 
 private:
     cdx::CdxIndex& index_;
@@ -135,7 +135,7 @@ int i4close(INDEX4* index) {
         if (state.selected && state.selected->index == index) state.selected = nullptr;
         forgetPosition(state);
         data.table->removeObserver(index->observer);
-        if (int flushed = index->cdx->file().flush(); rc >= 0 && flushed < 0) rc = flushed;
+        if (int flushed = index->cdx->flush(); rc >= 0 && flushed < 0) rc = flushed;
         state.indexes.remove_if([index](const auto& i) { return i.get() == index; });
         return rc < 0 ? rc : kSuccess;
     });

@@ -14,10 +14,23 @@ CdxFile::CdxFile(std::filesystem::path path, std::unique_ptr<File> file, bool ex
 CdxFile::~CdxFile() { flush(); }
 
 int CdxFile::flush() {
+    // Neighbouring pages (a freshly built tree is one long run) go out in one write.
+    constexpr size_t kRunBytes = 64 * 1024;
+    std::vector<uint8_t> run;
+    uint64_t runStart = 0;
     int rc = kSuccess;
+    auto writeRun = [&] {
+        if (rc == kSuccess && !run.empty()) rc = writeBytes(runStart, run);
+        run.clear();
+    };
     for (const auto& [offset, page] : dirty_) {
-        if (rc == kSuccess) rc = writeBytes(offset, page);
+        if (run.size() >= kRunBytes || (!run.empty() && runStart + run.size() != offset)) {
+            writeRun();
+        }
+        if (run.empty()) runStart = offset;
+        run.insert(run.end(), page.begin(), page.end());
     }
+    writeRun();
     dirty_.clear();
     return rc;
 }
@@ -105,13 +118,16 @@ std::shared_ptr<const Node> CdxFile::node(uint32_t offset, size_t keyLength, cha
     ++visits_;
     if (auto found = cache_.find(offset); found != cache_.end()) return found->second;
     Page page;
-    if (offset % kPageSize != 0 || offset < kHeaderSize ||
-        file_->readAt(offset, std::as_writable_bytes(std::span(page))) !=
-            static_cast<long long>(kPageSize)) {
+    if (auto held = dirty_.find(offset); held != dirty_.end()) {
+        page = held->second;  // the cache was dropped before the page was written
+    } else if (offset % kPageSize != 0 || offset < kHeaderSize ||
+               file_->readAt(offset, std::as_writable_bytes(std::span(page))) !=
+                   static_cast<long long>(kPageSize)) {
         fail(kErrReading, "index page " + std::to_string(offset));
         return nullptr;
+    } else {
+        ++reads_;
     }
-    ++reads_;
     auto decoded = std::make_shared<Node>();
     const char* why = "";
     if (!decodeNode(page, keyLength, fill, *decoded, why)) {
@@ -129,13 +145,19 @@ int CdxFile::writeNode(uint32_t offset, Node node, size_t keyLength, char fill) 
 }
 
 int CdxFile::writeEncoded(uint32_t offset, Node node, const Page& page) {
+    if (int rc = writePage(offset, page); rc != kSuccess) return rc;
+    cache_[offset] = std::make_shared<const Node>(std::move(node));
+    return kSuccess;
+}
+
+int CdxFile::writePage(uint32_t offset, const Page& page) {
     if (exclusive_) {
         dirty_[offset] = page;
     } else if (int rc = writeBytes(offset, page); rc != kSuccess) {
         return rc;
     }
+    cache_.erase(offset);
     ++generation_;
-    cache_[offset] = std::make_shared<const Node>(std::move(node));
     return kSuccess;
 }
 
@@ -159,8 +181,12 @@ uint32_t CdxFile::allocate(size_t pages) {
         return 0;
     }
     auto offset = static_cast<uint32_t>(end_);
-    std::vector<uint8_t> zeros(pages * kPageSize, 0);
-    if (writeBytes(offset, zeros) != kSuccess) return 0;
+    if (exclusive_ && pages == 1) {
+        dirty_[offset] = Page{};
+    } else if (std::vector<uint8_t> zeros(pages * kPageSize, 0);
+               writeBytes(offset, zeros) != kSuccess) {
+        return 0;
+    }
     end_ += pages * kPageSize;
     return offset;
 }

@@ -28,6 +28,7 @@ public:
     int flush();
 
     const std::filesystem::path& path() const { return path_; }
+    bool exclusive() const { return exclusive_; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
@@ -42,9 +43,12 @@ public:
     int writeNode(uint32_t offset, Node node, size_t keyLength, char fill);
     // The same for a node already encoded into page.
     int writeEncoded(uint32_t offset, Node node, const Page& page);
+    // A page written without keeping it decoded: a tree built in one pass touches each page once.
+    int writePage(uint32_t offset, const Page& page);
     int readBytes(uint64_t offset, std::span<uint8_t> out);
     int writeBytes(uint64_t offset, std::span<const uint8_t> bytes);
     // A fresh page (or two for a header) at the end of the file; 0 after reporting on failure.
+    // In exclusive use a single page is held back blank like any changed page.
     uint32_t allocate(size_t pages);
 
     // Pages fetched from the file or the cache since the last reset (for measurements).
@@ -63,6 +67,8 @@ public:
     }
     // Changes whenever a cached node may have become stale.
     uint64_t generation() const { return generation_; }
+    // A tree changed without a page written yet (keys held back for a later build).
+    void markChanged() { ++generation_; }
     // Changes when the cache is dropped: what was read before (a tree's root) may be stale.
     uint64_t epoch() const { return epoch_; }
 

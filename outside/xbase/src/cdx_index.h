@@ -53,23 +53,29 @@ public:
                       std::unique_ptr<CdxIndex>& out);
 
     CdxIndex(std::unique_ptr<CdxFile> file, Table& table) : file_(std::move(file)), table_(table) {}
+    ~CdxIndex();
+    CdxIndex(const CdxIndex&) = delete;
+    CdxIndex& operator=(const CdxIndex&) = delete;
 
     CdxFile& file() { return *file_; }
     Table& table() { return table_; }
     std::vector<Tag>& tags() { return tags_; }  // in creation order
 
-    // Keeps every tag in step with one record write (old empty: the record is new).
-    // Changed keys keep the index write-locked until recordWritten.
+    // Keeps every tag in step with one record write (old empty: the record is new). In
+    // exclusive use a new record's keys are held back until the tag is next read or changed
+    // otherwise, or the index is flushed; in shared use changed keys keep the index
+    // write-locked until recordWritten.
     int recordWriting(uint32_t recNo, std::span<const char> oldRecord,
                       std::span<const char> newRecord);
     int recordWritten();
+    // Lands the held-back keys and writes the held-back pages.
+    int flush();
 
 private:
     int loadTags();
     int writeSkeleton(const std::vector<TagInfo>& infos);
     int addTag(const TagInfo& info, uint32_t header, size_t keyLength);
-    int fillTag(Tag& tag);
-    int insertKey(Tag& tag, const std::string& key, uint32_t recNo);
+    int fillTags();
 
     std::unique_ptr<CdxFile> file_;
     Table& table_;

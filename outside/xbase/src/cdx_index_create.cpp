@@ -79,9 +79,7 @@ int CdxIndex::create(const std::filesystem::path& path, Table& table, const TAG4
     std::unique_ptr<CdxIndex> index;
     int rc = open(path, table, opener, exclusive, sink, index);
     if (rc != kSuccess) return rc;
-    for (Tag& tag : index->tags_) {
-        if ((rc = index->fillTag(tag)) != kSuccess) return rc;
-    }
+    if ((rc = index->fillTags()) != kSuccess) return rc;
     out = std::move(index);
     return kSuccess;
 }
@@ -130,23 +128,23 @@ int CdxIndex::writeSkeleton(const std::vector<TagInfo>& infos) {
     return kSuccess;
 }
 
-// Builds a tag from every record, in record order, so a unique tag keeps each key's first record.
-int CdxIndex::fillTag(Tag& tag) {
+// Builds the tags from every record in one pass: keys gathered in record order (so a unique tag
+// keeps each key's first record), then sorted and laid out packed.
+int CdxIndex::fillTags() {
     uint32_t count = 0;
     if (int rc = table_.recordCount(count); rc != kSuccess) return rc;
     if (count == 0) return kSuccess;
     uint32_t back = table_.recNo();
-    int rc = file_->beginWrite();
-    for (int moved = rc == kSuccess ? table_.top() : rc; moved == kSuccess;
-         moved = table_.skip(1)) {
+    int moved = table_.top();
+    for (; moved == kSuccess; moved = table_.skip(1)) {
         RecordView view{{table_.record(), table_.recordLength()}, table_.fields(), table_.recNo()};
-        if (std::optional<std::string> key = tag.keyFor(view)) {
-            if ((rc = insertKey(tag, *key, table_.recNo())) != kSuccess) break;
+        for (Tag& tag : tags_) {
+            if (std::optional<std::string> key = tag.keyFor(view)) {
+                tag.tree().insertLater(*key, table_.recNo());
+            }
         }
-        if (moved < 0) rc = moved;
     }
-    int ended = file_->endWrite();
-    if (rc == kSuccess) rc = ended;
+    int rc = moved < 0 ? moved : flush();
     if (back != 0 && back <= count) table_.go(back);
     return rc;
 }

@@ -126,7 +126,7 @@ int CdxIndex::addTag(const TagInfo& info, uint32_t header, size_t keyLength) {
     }
     char fill = fillOf(key.root.type);
     tags_.emplace_back(info, std::move(key.root), std::move(filter),
-                       Tree(*file_, header, keyLength, fill));
+                       Tree(*file_, header, keyLength, fill, info.unique));
     return kSuccess;
 }
 

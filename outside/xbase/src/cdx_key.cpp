@@ -26,10 +26,10 @@ double decodeNumber(std::string_view key) {
     return std::bit_cast<double>(bits);
 }
 
-std::string keyOf(const ExprValue& value, size_t keyLength) {
+std::string keyOf(ExprValue value, size_t keyLength) {
     switch (value.type) {
     case ExprType::kCharacter: {
-        std::string key = value.text.substr(0, keyLength);
+        std::string key = std::move(value.text);
         key.resize(keyLength, ' ');
         return key;
     }

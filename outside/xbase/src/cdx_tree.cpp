@@ -58,6 +58,7 @@ int Tree::descend(const AtOrAfter& atOrAfter, std::vector<Step>& path) {
 }
 
 int Tree::find(const AtOrAfter& atOrAfter, Cursor& out) {
+    if (int rc = settle(); rc != kSuccess) return rc;
     std::vector<Step> path;
     if (int rc = descend(atOrAfter, path); rc != kSuccess) return rc;
     out.leaf = path.back().node;
@@ -94,8 +95,14 @@ int Tree::edge(bool toLast, Cursor& out) {
     return kErrNotIndexFile;
 }
 
-int Tree::first(Cursor& out) { return edge(false, out); }
-int Tree::last(Cursor& out) { return edge(true, out); }
+int Tree::first(Cursor& out) {
+    int rc = settle();
+    return rc != kSuccess ? rc : edge(false, out);
+}
+int Tree::last(Cursor& out) {
+    int rc = settle();
+    return rc != kSuccess ? rc : edge(true, out);
+}
 
 int Tree::next(Cursor& cursor) {
     if (!cursor.valid()) return kEof;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cdx_file.h"
 
@@ -25,24 +26,33 @@ using AtOrAfter = std::function<bool(std::string_view key, uint32_t recNo)>;
 
 class Tree {
 public:
-    Tree(CdxFile& file, uint32_t header, size_t keyLength, char fill)
-        : file_(file), header_(header), keyLength_(keyLength), fill_(fill) {}
+    // unique: a key goes in only for its first record (held-back keys obey it when they land).
+    Tree(CdxFile& file, uint32_t header, size_t keyLength, char fill, bool unique = false)
+        : file_(file), header_(header), keyLength_(keyLength), fill_(fill), unique_(unique) {}
 
     uint32_t header() const { return header_; }
     size_t keyLength() const { return keyLength_; }
     char fill() const { return fill_; }
 
     // Navigation gives kSuccess, kEof (no such entry: the cursor is invalid) or an error; the
-    // caller holds a read session.
+    // caller holds a read session. find, first and last land held-back keys first; a cursor
+    // kept across a change is stale once the file's generation moved.
     int find(const AtOrAfter& atOrAfter, Cursor& out);
     int first(Cursor& out);
     int last(Cursor& out);
     int next(Cursor& cursor);
     int previous(Cursor& cursor);
 
-    // Changes; the caller holds a write session. remove gives kEntry when the entry is missing.
+    // Changes; the caller holds a write session. remove gives kEntry when the entry is missing;
+    // insert into a unique tree leaves out a key that is there already.
     int insert(std::string_view key, uint32_t recNo);
     int remove(std::string_view key, uint32_t recNo);
+    // Holds an entry back (keyLength bytes of key) to land with others in one sorted pass: only
+    // where nobody else reads the file before this object flushes it.
+    void insertLater(std::string_view key, uint32_t recNo);
+    // Lands the held-back entries: an empty tree is built packed, leaf by leaf; otherwise each
+    // goes in by insert, in order. Opens its own write session.
+    int settle();
 
     int root(uint32_t& out);
 
@@ -57,17 +67,31 @@ private:
     // Writes node in place of path[level] (inserted: where an entry went in, for the split).
     int store(std::vector<Step>& path, size_t level, Node node, size_t inserted);
     int split(std::vector<Step>& path, size_t level, Node node, size_t inserted);
+    // Before a split: evens out node (which overflows) with a neighbour under the same parent
+    // that has room, so pages stay full and the tree shallow. moved: it did, nothing to split.
+    int rebalance(std::vector<Step>& path, size_t level, const Node& node, bool& moved);
     int setRoot(uint32_t offset);
     int relink(uint32_t offset, bool leftLink, uint32_t to);
     int freePage(uint32_t offset);
     int updateParents(std::vector<Step>& path, size_t level, const Entry& last);
     int dropFromParent(std::vector<Step>& path, size_t level);
+    // The root kept one child: the child becomes the root, one level less to read.
+    int collapseRoot(uint32_t rootOffset, uint32_t child);
+    // Orders held-back entries (keys keyLength_ bytes each) by key and record number; a unique
+    // tree keeps the first record of each key.
+    void sortEntries(std::string& keys, std::vector<uint32_t>& recNos) const;
+    // Writes sorted entries (keys keyLength_ bytes each) as packed leaves and interior levels in
+    // place of the empty root leaf at rootOffset.
+    int build(uint32_t rootOffset, std::string_view keys, const std::vector<uint32_t>& recNos);
     std::shared_ptr<const Node> load(uint32_t offset);
 
     CdxFile& file_;
     uint32_t header_;
     size_t keyLength_;
     char fill_;
+    bool unique_;
+    std::string pendingKeys_;  // keyLength_ bytes per held-back entry
+    std::vector<uint32_t> pendingRecNos_;
     uint32_t root_ = kNoPage;
     uint64_t rootEpoch_ = ~uint64_t{0};  // the file's epoch when root_ was read
 };

@@ -11,15 +11,16 @@ namespace {
 
 bool sameEntry(const Entry& a, const Entry& b) { return a.recNo == b.recNo && a.key == b.key; }
 
-Entry lastOf(const Node& node, uint32_t offset) {
-    Entry e = node.entries.back();
-    e.child = offset;
-    return e;
-}
-
 }  // namespace
 
 int Tree::insert(std::string_view key, uint32_t recNo) {
+    if (int rc = settle(); rc != kSuccess) return rc;
+    if (unique_) {
+        Cursor cursor;
+        int rc = find(atOrAfterEntry(std::string(key), 0), cursor);
+        if (rc == kSuccess && cursor.entry().key == key) return kSuccess;
+        if (rc != kSuccess && rc != kEof) return rc;
+    }
     std::vector<Step> path;
     if (int rc = descend(atOrAfterEntry(std::string(key), recNo), path); rc != kSuccess) return rc;
     Node leaf = *path.back().node;
@@ -29,6 +30,7 @@ int Tree::insert(std::string_view key, uint32_t recNo) {
 }
 
 int Tree::remove(std::string_view key, uint32_t recNo) {
+    if (int rc = settle(); rc != kSuccess) return rc;
     std::vector<Step> path;
     if (int rc = descend(atOrAfterEntry(std::string(key), recNo), path); rc != kSuccess) return rc;
     Node leaf = *path.back().node;
@@ -73,7 +75,12 @@ int Tree::split(std::vector<Step>& path, size_t level, Node node, size_t inserte
     const size_t n = node.entries.size();
     if (n < 2) return file_.report(kErrUnexpectedResult, "key does not fit a page");
     // Keys appended at the end of the tree leave full nodes behind them.
-    size_t keep = (inserted + 1 == n && node.right == kNoPage) ? n - 1 : n / 2;
+    bool appending = inserted + 1 == n && node.right == kNoPage;
+    if (!appending) {
+        bool moved = false;
+        if (int rc = rebalance(path, level, node, moved); rc != kSuccess || moved) return rc;
+    }
+    size_t keep = appending ? n - 1 : n / 2;
     Node right;
     right.attributes = node.attributes & kNodeLeaf;
     right.entries.assign(node.entries.begin() + static_cast<long>(keep), node.entries.end());
@@ -106,6 +113,52 @@ int Tree::split(std::vector<Step>& path, size_t level, Node node, size_t inserte
     return store(path, level - 1, std::move(parent), i + 1);
 }
 
+int Tree::rebalance(std::vector<Step>& path, size_t level, const Node& node, bool& moved) {
+    moved = false;
+    if (level == 0) return kSuccess;
+    const Step& up = path[level - 1];
+    const size_t i = up.index;
+    const auto& siblings = up.node->entries;
+    const size_t n = node.entries.size();
+    for (bool toLeft : {true, false}) {
+        if (toLeft ? i == 0 : i + 1 >= siblings.size()) continue;
+        const size_t j = toLeft ? i - 1 : i + 1;
+        std::shared_ptr<const Node> neighbour = load(siblings[j].child);
+        if (!neighbour) return kErrNotIndexFile;
+        const size_t m = neighbour->entries.size();
+        if (m + 2 > n) continue;
+        // Half the difference in entries; fewer when the keys take more room over there.
+        for (size_t k = (n - m) / 2; k > 0; k /= 2) {
+            Node from = node;
+            Node to = *neighbour;
+            auto first = toLeft ? from.entries.begin() : from.entries.end() - static_cast<long>(k);
+            to.entries.insert(toLeft ? to.entries.end() : to.entries.begin(), first,
+                              first + static_cast<long>(k));
+            from.entries.erase(first, first + static_cast<long>(k));
+            Page fromPage;
+            Page toPage;
+            if (!encodeNode(from, keyLength_, fill_, fromPage) ||
+                !encodeNode(to, keyLength_, fill_, toPage)) {
+                continue;
+            }
+            Node parent = *up.node;
+            parent.entries[i] = lastOf(from, path[level].offset);
+            parent.entries[j] = lastOf(to, siblings[j].child);
+            if (int rc = file_.writeEncoded(siblings[j].child, std::move(to), toPage);
+                rc != kSuccess) {
+                return rc;
+            }
+            if (int rc = file_.writeEncoded(path[level].offset, std::move(from), fromPage);
+                rc != kSuccess) {
+                return rc;
+            }
+            moved = true;
+            return store(path, level - 1, std::move(parent), i);
+        }
+    }
+    return kSuccess;
+}
+
 int Tree::dropFromParent(std::vector<Step>& path, size_t level) {
     const Step& step = path[level];
     if (step.node->left != kNoPage) {
@@ -122,7 +175,25 @@ int Tree::dropFromParent(std::vector<Step>& path, size_t level) {
         parent.attributes = kNodeRoot | kNodeLeaf;  // the tree is empty again
         return file_.writeNode(path[0].offset, parent, keyLength_, fill_);
     }
+    if (level == 1 && parent.entries.size() == 1) {
+        return collapseRoot(path[0].offset, parent.entries[0].child);
+    }
     return store(path, level - 1, std::move(parent), parent.entries.size());
+}
+
+int Tree::collapseRoot(uint32_t rootOffset, uint32_t child) {
+    for (;;) {
+        std::shared_ptr<const Node> current = load(child);
+        if (!current) return kErrNotIndexFile;
+        Node node = *current;
+        node.attributes |= kNodeRoot;
+        if (int rc = file_.writeNode(child, node, keyLength_, fill_); rc != kSuccess) return rc;
+        if (int rc = setRoot(child); rc != kSuccess) return rc;
+        if (int rc = freePage(rootOffset); rc != kSuccess) return rc;
+        if (node.leaf() || node.entries.size() != 1) return kSuccess;
+        rootOffset = child;
+        child = node.entries[0].child;
+    }
 }
 
 int Tree::relink(uint32_t offset, bool leftLink, uint32_t to) {

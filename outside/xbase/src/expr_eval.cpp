@@ -79,7 +79,13 @@ ExprValue strOf(const ExprNode& node, const RecordView& view) {
     length = std::clamp(length, 1, 255);
     decimals = std::clamp(decimals, 0, 250);
     std::string out(static_cast<size_t>(length), ' ');
-    formatDouble(value, decimals, out);
+    // A whole number (most keys) reads the same as an integer, whose text is cheaper to make.
+    if (value == std::trunc(value) && std::abs(value) < 1e15 &&
+        !(value == 0 && std::signbit(value))) {
+        formatLong(static_cast<long long>(value), decimals, out);
+    } else {
+        formatDouble(value, decimals, out);
+    }
     return text(std::move(out));
 }
 

@@ -119,8 +119,6 @@ int checkIndex(CdxIndex& index, const ProblemReport& report) {
         report("index cannot be read");
         return 1;
     }
-    file.flush();
-    file.dropCache();
     // What each tag should hold, from the records in record order.
     std::vector<std::vector<Entry>> wanted(index.tags().size());
     uint32_t back = table.recNo();
@@ -132,6 +130,9 @@ int checkIndex(CdxIndex& index, const ProblemReport& report) {
             }
         }
     }
+    // The check reads the pages as stored.
+    index.flush();
+    file.dropCache();
     for (size_t i = 0; i < index.tags().size(); ++i) {
         Tag& tag = index.tags()[i];
         TreeCheck check(file, tag.tree(), tag.info().name, report);

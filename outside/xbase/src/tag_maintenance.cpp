@@ -1,19 +1,21 @@
 // Keeping tags in step with record writes: a tag whose key or filter result changed loses the
-// record's old entry and gets its new one, all under one index write session.
+// record's old entry and gets its new one, all under one index write session; a new record's
+// keys may wait to land with others (exclusive use).
 #include "cdx_index.h"
 #include "xbase/xbase_codes.h"
 
 namespace xbase::cdx {
 
-int CdxIndex::insertKey(Tag& tag, const std::string& key, uint32_t recNo) {
-    if (tag.info().unique) {
-        // A unique tag keeps the first record of a key; later ones get no entry.
-        Cursor cursor;
-        int rc = tag.tree().find(atOrAfterEntry(key, 0), cursor);
-        if (rc == kSuccess && cursor.entry().key == key) return kSuccess;
-        if (rc != kSuccess && rc != kEof) return rc;
+CdxIndex::~CdxIndex() { flush(); }
+
+int CdxIndex::flush() {
+    int rc = kSuccess;
+    for (Tag& tag : tags_) {
+        int settled = tag.tree().settle();
+        if (rc == kSuccess) rc = settled;
     }
-    return tag.tree().insert(key, recNo);
+    int flushed = file_->flush();
+    return rc != kSuccess ? rc : flushed;
 }
 
 int CdxIndex::recordWriting(uint32_t recNo, std::span<const char> oldRecord,
@@ -23,8 +25,17 @@ int CdxIndex::recordWriting(uint32_t recNo, std::span<const char> oldRecord,
         std::optional<std::string> before;
         std::optional<std::string> after;
     };
-    std::vector<Change> changes;
     RecordView after{newRecord, table_.fields(), recNo};
+    if (oldRecord.empty() && file_->exclusive() && !file_->readOnly()) {
+        // Nobody else reads the file before it is flushed: new keys land together, sorted.
+        for (Tag& tag : tags_) {
+            if (std::optional<std::string> key = tag.keyFor(after)) {
+                tag.tree().insertLater(*key, recNo);
+            }
+        }
+        return kSuccess;
+    }
+    std::vector<Change> changes;
     RecordView before{oldRecord, table_.fields(), recNo};
     for (Tag& tag : tags_) {
         Change change{&tag, std::nullopt, tag.keyFor(after)};
@@ -40,7 +51,7 @@ int CdxIndex::recordWriting(uint32_t recNo, std::span<const char> oldRecord,
             rc = change.tag->tree().remove(*change.before, recNo);
             if (rc == kEntry) rc = kSuccess;
         }
-        if (rc == kSuccess && change.after) rc = insertKey(*change.tag, *change.after, recNo);
+        if (rc == kSuccess && change.after) rc = change.tag->tree().insert(*change.after, recNo);
         if (rc != kSuccess) break;
     }
     if (rc != kSuccess) {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "index_state.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {
@@ -53,17 +55,64 @@ std::map<std::string, std::vector<long>> dumpedTags(const std::string& text) {
 
 class CdxWriteTest : public XbaseTest {
 protected:
-    DATA4* createTagged() {
-        Field4info fields(cb_);
-        fields.add("NAME", 'C', 10);
-        fields.add("QTY", 'N', 5);
-        Tag4info tags(cb_);
+    static void addTags(Tag4info& tags) {
         tags.add("__FREE", "RECNO()", "DELETED()");
         tags.add("NAME", "NAME", ".NOT. DELETED()");
         tags.add("NQ", "NAME+STR(QTY,5)");
         tags.add("NAMEU", "NAME", nullptr, 25);
         tags.add("QTYD", "QTY", nullptr, 0, 10);
-        return d4create(&cb_, path("items").c_str(), fields.fields(), tags.tags());
+    }
+
+    DATA4* createTagged(const std::string& name = "items", bool withTags = true) {
+        Field4info fields(cb_);
+        fields.add("NAME", 'C', 10);
+        fields.add("QTY", 'N', 5);
+        Tag4info tags(cb_);
+        addTags(tags);
+        return d4create(&cb_, path(name).c_str(), fields.fields(),
+                        withTags ? tags.tags() : nullptr);
+    }
+
+    // Appends count records with names that repeat and arrive out of order; rows mirrors them.
+    static void append(DATA4* t, long count, std::vector<Row>& rows) {
+        for (long i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "n%05ld", (i * 7919 + long(rows.size())) % 3001);
+            ASSERT_EQ(d4appendBlank(t), 0);
+            f4assign(d4field(t, "NAME"), name);
+            f4assignLong(d4field(t, "QTY"), (i * 31) % 1000);
+            rows.push_back({std::string(name) + "    ", (i * 31) % 1000, false});
+        }
+    }
+
+    // Every tag of addTags walked in its order against the rows.
+    void expectTagsHold(DATA4* t, const std::vector<Row>& rows) {
+        EXPECT_EQ(walk(t, "__FREE"), expected(rows, [](const Row&) { return 0; },
+                                              [](const Row& r) { return r.deleted; }));
+        EXPECT_EQ(walk(t, "NAME"), expected(rows, [](const Row& r) { return r.name; },
+                                            [](const Row& r) { return !r.deleted; }));
+        EXPECT_EQ(walk(t, "NQ"),
+                  expected(rows, [](const Row& r) { return std::make_pair(r.name, r.qty); },
+                           [](const Row&) { return true; }));
+        std::vector<long> qty =
+            expected(rows, [](const Row& r) { return r.qty; }, [](const Row&) { return true; });
+        EXPECT_EQ(walk(t, "QTYD"), std::vector<long>(qty.rbegin(), qty.rend()));
+        // A unique tag keeps the first record of each name.
+        std::map<std::string, long> first;
+        for (size_t i = 0; i < rows.size(); ++i) first.emplace(rows[i].name, long(i + 1));
+        std::vector<long> unique;
+        for (const auto& [name, recNo] : first) unique.push_back(recNo);
+        EXPECT_EQ(walk(t, "NAMEU"), unique);
+    }
+
+    void expectSound(const std::string& name) {
+        int status = 0;
+        std::string check = run("/usr/bin/python3 " + kTools + "/cdx_check.py --strict-dup " +
+                                    path(name + ".cdx") + " 2>&1",
+                                status);
+        EXPECT_EQ(status, 0) << check;
+        std::string checked = run(std::string(XBCHECK_PATH) + " " + path(name) + " 2>&1", status);
+        EXPECT_EQ(status, 0) << checked;
     }
 
     std::vector<long> walk(DATA4* t, const char* tag) {
@@ -214,6 +263,98 @@ TEST_F(CdxWriteTest, ExclusiveUseWritesHeldBackPagesOnClose) {
     EXPECT_EQ(status, 0) << check;
     std::string checked = run(std::string(XBCHECK_PATH) + " " + path("items") + " 2>&1", status);
     EXPECT_EQ(status, 0) << checked;
+}
+
+// In exclusive use new records' keys wait and land together: packed into the empty tags at the
+// first read, then one by one into filled ones; a change to a waiting record lands them first.
+TEST_F(CdxWriteTest, HeldBackKeysLandBeforeEachReadOrChange) {
+    cb_.accessMode = kAccessExclusive;
+    DATA4* t = createTagged();
+    ASSERT_NE(t, nullptr);
+    std::vector<Row> rows;
+    append(t, 2500, rows);
+    d4tagSelect(t, d4tag(t, "NAME"));
+    ASSERT_EQ(d4seek(t, rows[99].name.c_str()), 0);
+    EXPECT_EQ(fieldText(t, "NAME"), rows[99].name);
+    append(t, 2500, rows);
+    f4assign(d4field(t, "NAME"), "fresh1");
+    ASSERT_EQ(d4goLow2(t, long(rows.size()), 1, 0), 0);
+    f4assign(d4field(t, "NAME"), "fresh2");
+    d4changed(t, 1);
+    rows.back().name = "fresh2    ";
+    ASSERT_EQ(d4goLow2(t, 10, 1, 0), 0);
+    d4delete(t);
+    rows[9].deleted = true;
+    ASSERT_EQ(d4flush(t), 0);
+    expectTagsHold(t, rows);
+    ASSERT_EQ(d4close(t), 0);
+    expectSound("items");
+}
+
+// i4create on a filled table builds each tag in one sorted pass, leaves packed full.
+TEST_F(CdxWriteTest, IndexCreatedForAFilledTableIsPackedAndReadable) {
+    DATA4* t = createTagged("built", false);
+    ASSERT_NE(t, nullptr);
+    std::vector<Row> rows;
+    append(t, 4000, rows);
+    for (size_t r = 9; r <= rows.size(); r += 9) {
+        ASSERT_EQ(d4goLow2(t, long(r), 1, 0), 0);
+        d4delete(t);
+        rows[r - 1].deleted = true;
+    }
+    Tag4info tags(cb_);
+    addTags(tags);
+    ASSERT_NE(i4create(t, nullptr, tags.tags()), nullptr);
+    expectTagsHold(t, rows);
+    ASSERT_EQ(d4close(t), 0);
+    expectSound("built");
+    int status = 0;
+    std::string dump = run("perl " + kTools + "/cdx_dump.pl --all " + path("built.cdx"), status);
+    ASSERT_EQ(status, 0) << dump;
+    EXPECT_EQ(dumpedTags(dump)["NQ"],
+              expected(rows, [](const Row& r) { return std::make_pair(r.name, r.qty); },
+                       [](const Row&) { return true; }));
+
+    // The same records indexed one append at a time take more pages.
+    DATA4* kept = createTagged("kept");
+    ASSERT_NE(kept, nullptr);
+    std::vector<Row> same;
+    append(kept, 4000, same);
+    ASSERT_EQ(d4close(kept), 0);
+    expectSound("kept");
+    EXPECT_LT(std::filesystem::file_size(path("built.cdx")),
+              std::filesystem::file_size(path("kept.cdx")));
+}
+
+// Emptied leaves leave the tree; a root left with one child hands over to it, so a tag that
+// shrank to a page reads like one that never grew.
+TEST_F(CdxWriteTest, ShrunkTagCollapsesToARootLeaf) {
+    DATA4* t = createTagged();
+    ASSERT_NE(t, nullptr);
+    std::vector<Row> rows;
+    append(t, 1500, rows);
+    // All but the first five in NAME's order leave it, in an order unrelated to it.
+    std::vector<long> byName = expected(rows, [](const Row& r) { return r.name; },
+                                        [](const Row&) { return true; });
+    for (long i = 0; i < 1500; ++i) {
+        long r = (i * 7) % 1500 + 1;
+        if (std::find(byName.begin(), byName.begin() + 5, r) != byName.begin() + 5) continue;
+        ASSERT_EQ(d4goLow2(t, r, 1, 0), 0);
+        d4delete(t);
+        rows[size_t(r - 1)].deleted = true;
+    }
+    ASSERT_EQ(d4flush(t), 0);
+    expectTagsHold(t, rows);
+    cdx::Tag& tag = *d4tag(t, "NAME")->tag;
+    uint32_t root = 0;
+    ASSERT_EQ(tag.tree().root(root), 0);
+    auto node = d4tag(t, "NAME")->index->cdx->file().node(root, tag.tree().keyLength(),
+                                                          tag.tree().fill());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->leaf() && node->root());
+    EXPECT_EQ(node->entries.size(), 5u);
+    ASSERT_EQ(d4close(t), 0);
+    expectSound("items");
 }
 
 }  // namespace

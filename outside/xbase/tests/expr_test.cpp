@@ -46,6 +46,7 @@ TEST_F(ExprTest, EvaluatesForTheCurrentRecord) {
         {"STR(QTY,5,0)+STR(AMOUNT,8,2)", "   42   -7.25"},
         {"STR(AMOUNT)", "        -7"},
         {"STR(123456,5)", "*****"},
+        {"STR(QTY-50,6,2)", " -8.00"},
         {"RECNO()", "2"},
         {"DELETED()", "T"},
         {".NOT. DELETED()", "F"},
