@@ -16,14 +16,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/teletyper-demo.XXXXXX")
 printer_pid=""
 teletyper_pid=""
 
-# Ends a process started here: SIGTERM, at most 10 s to go, then SIGKILL.
-stop() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2>/dev/null || true
-    timeout 10 tail --pid="$pid" -f /dev/null || kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
+demo_name="teletyper demo"
+# shellcheck source=../scripts/demo_helpers.sh
+. "$root/scripts/demo_helpers.sh"
 cleanup() {
     exec 3>&- 2>/dev/null || true
     stop "$teletyper_pid"
@@ -33,18 +28,6 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 143" TERM INT
 
-# Tries the command every 0.1 s for at most 20 s.
-wait_for() {
-    local tries=200
-    until "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        if [ "$tries" -le 0 ]; then
-            echo "teletyper demo: gave up waiting for: $*" >&2
-            return 1
-        fi
-        sleep 0.1
-    done
-}
 printed_lines() { tr -cd '\r' <"$work/printer.out" | wc -c; }
 printed_at_least() { [ "$(printed_lines)" -ge "$1" ]; }
 

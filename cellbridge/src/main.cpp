@@ -11,6 +11,7 @@
 #include "kr/KrGranularity.h"
 #include "kr/KrThrow.h"
 #include "platform/process.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -20,20 +21,12 @@ volatile std::sig_atomic_t g_bStopRequested = 0;
 
 extern "C" void RequestStop(int) { g_bStopRequested = 1; }
 
-void InstallStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 }  // namespace
 
 int main() {
     KrGranularity::_AllocMem(kPoolBytes);
     OpenDebugEx("Cellbridge.err", "NEXA_DEBUG_FILE");
-    InstallStopHandlers();
+    plat::InstallStopSignalHandler(RequestStop);
     try {
         const std::filesystem::path iniFile = plat::TesseraDirectory() / "Tessera2000.ini";
         CanErrorHandler errorHandler;

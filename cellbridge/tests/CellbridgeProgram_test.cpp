@@ -146,7 +146,8 @@ protected:
     // quadsim <command> 1 <arguments>: controller 1 is the one the settings name.
     void Quadsim(const std::string& command, std::vector<std::string> args) const {
         args.insert(args.begin(), {command, "1"});
-        EXPECT_EQ(RunProgram(QUADSIM_EXE, args, dir_).nExitCode, 0) << command;
+        EXPECT_EQ(RunToEnd(QUADSIM_EXE, args, dir_ / "program.out", dir_ / "program.err", 10000), 0)
+            << command;
     }
 
     std::filesystem::path dir_;
@@ -191,7 +192,8 @@ TEST_F(CellbridgeProgram, PublishesChangedCellsEchoesAcknowledgementsAndEndsOnSh
 
     // An acknowledgement from the operator comes back as a status change; one for a station
     // the driver does not serve changes nothing.
-    EXPECT_EQ(RunProgram(NEXA_EXE, {"ack", "302"}, dir_).nExitCode, 0);
+    EXPECT_EQ(RunToEnd(NEXA_EXE, {"ack", "302"}, dir_ / "program.out", dir_ / "program.err", 10000),
+              0);
     ASSERT_TRUE(WaitUntil([] { return Object(302).status == 0; }, kWaitMs)) << Out();
     const ACKNENTRY foreign = {400, 4};
     ASSERT_EQ(nexa::op::WriteMessage({"Cellbridge", -1}, false, 9, 1, 0, true,

@@ -7,6 +7,7 @@
 #include "cpu_monitor.h"
 #include "monitor_clock.h"
 #include "my_psapi.h"
+#include "platform/stop_signals.h"
 #include "ring_log.h"
 
 namespace {
@@ -15,18 +16,10 @@ volatile std::sig_atomic_t g_bStop = 0;
 
 void OnStopSignal(int) { g_bStop = 1; }
 
-void InstallStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 }  // namespace
 
 int main() {
-    InstallStopHandlers();
+    plat::InstallStopSignalHandler(OnStopSignal);
     std::fputs("TESSERA (R) Performance Monitor\n", stdout);
 
     RingLog log(stdout);

@@ -10,6 +10,7 @@
 #include "kr/KrGranularity.h"
 #include "kr/KrThrow.h"
 #include "platform/process.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -19,20 +20,12 @@ volatile std::sig_atomic_t g_nStopSignal = 0;
 
 extern "C" void RequestStop(int nSignal) { g_nStopSignal = nSignal; }
 
-void InstallStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 }  // namespace
 
 int main() {
     KrGranularity::_AllocMem(kPoolBytes);
     OpenDebugEx("Teletyper.err", "NEXA_DEBUG_FILE");
-    InstallStopHandlers();
+    plat::InstallStopSignalHandler(RequestStop);
     // Whoever watches the console (or a file it goes to) sees each line as it is printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "ChildProgram.h"
 #include "EventLogFile.h"
+#include "TestProcess.h"
 #include "platform/clock.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_port.h"
@@ -29,18 +29,9 @@
 namespace {
 
 constexpr uint32_t kWaitMs = 20000;
+constexpr uint32_t kRunMs = 60000;  // evlogwrite with thousands of events, xbcheck
 
 const std::string kEsc = "\x1b";
-
-// Polls the condition every 50 ms; false when it did not hold within the time.
-bool WaitUntil(const std::function<bool()>& condition, uint32_t ulTimeoutMs = kWaitMs) {
-    const uint32_t ulStart = plat::GetTickCount();
-    while (!condition()) {
-        if (plat::GetTickCount() - ulStart >= ulTimeoutMs) return false;
-        plat::SleepMs(50);
-    }
-    return true;
-}
 
 // Everything that reaches the printer, read by a thread of its own so that the printer never
 // stops taking data.
@@ -130,8 +121,8 @@ protected:
 
     void StartTeletyper(const std::string& settings) {
         std::ofstream(dir_ / "Tessera2000.ini") << settings;
-        teletyper_ = std::make_unique<ChildProgram>(TELETYPER_EXE, std::vector<std::string>{},
-                                                    dir_ / "tt.out", dir_ / "tt.err");
+        teletyper_ = std::make_unique<TestProcess>(TELETYPER_EXE, std::vector<std::string>{},
+                                                   dir_ / "tt.out", dir_ / "tt.err", true);
         ASSERT_TRUE(teletyper_->Started());
     }
     // Presses Esc (or sends the signal) and gives the exit code.
@@ -149,18 +140,20 @@ protected:
     void WriteEvents(const std::vector<std::string>& events, const std::string& name = "w") {
         std::vector<std::string> args = {"--dir", dir_.string()};
         args.insert(args.end(), events.begin(), events.end());
-        ASSERT_EQ(RunToEnd(EVLOGWRITE_EXE, args, dir_ / (name + ".out"), dir_ / (name + ".err")), 0)
+        ASSERT_EQ(
+            RunToEnd(EVLOGWRITE_EXE, args, dir_ / (name + ".out"), dir_ / (name + ".err"), kRunMs),
+            0)
             << ReadWholeFile(dir_ / (name + ".err"));
     }
 
     int CheckIndex() const {
         return RunToEnd(XBCHECK_EXE, {(dir_ / "_EVENTLOG").string()}, dir_ / "xbcheck.out",
-                        dir_ / "xbcheck.err");
+                        dir_ / "xbcheck.err", kRunMs);
     }
 
     std::filesystem::path dir_;
     plat::PseudoTerminal printer_;
-    std::unique_ptr<ChildProgram> teletyper_;
+    std::unique_ptr<TestProcess> teletyper_;
 };
 
 TEST_F(TeletyperProgram, PrintsDueEventsInOrderAndMarksThem) {
@@ -366,11 +359,11 @@ TEST_F(TeletyperProgram, WritersAppendingWhileThePrinterPrintsLoseNothing) {
     ASSERT_TRUE(WaitUntil([&] { return capture.Lines() >= 1; }));
 
     {
-        ChildProgram first(
+        TestProcess first(
             EVLOGWRITE_EXE,
             {"--dir", dir_.string(), "--pace", "5", "--file", (dir_ / "first.txt").string()},
             dir_ / "first.out", dir_ / "first.err");
-        ChildProgram second(
+        TestProcess second(
             EVLOGWRITE_EXE,
             {"--dir", dir_.string(), "--pace", "5", "--file", (dir_ / "second.txt").string()},
             dir_ / "second.out", dir_ / "second.err");

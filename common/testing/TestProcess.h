@@ -1,4 +1,4 @@
-// Programs started by the program tests: standard output and error go to files, standard input
+// Programs started by the programs' tests: standard output and error go to files, standard input
 // may be a pipe the test writes keys into. Every process is ended and reaped by its owner.
 #pragma once
 
@@ -36,14 +36,12 @@ private:
 };
 
 // Polls the condition every 50 ms; false when it did not hold within the time.
-bool WaitUntil(const std::function<bool()>& condition, uint32_t ulTimeoutMs);
+bool WaitUntil(const std::function<bool()>& condition, uint32_t ulTimeoutMs = 20000);
 
 std::string ReadWholeFile(const std::filesystem::path& file);
 
-// Runs a program to its end (at most 10 s) and gives its exit code and standard output.
-struct ProgramResult {
-    int nExitCode = -1;
-    std::string strOut;
-};
-ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& dir);
+// Starts a program with standard input from /dev/null and waits for its end; its exit code, -1
+// when it did not end within the time (it is then killed).
+int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& args,
+             const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+             uint32_t ulTimeoutMs);

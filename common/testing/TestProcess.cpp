@@ -102,12 +102,9 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& dir) {
-    ProgramResult result;
-    const std::filesystem::path out = dir / "program.out";
-    TestProcess process(program, args, out, dir / "program.err");
-    result.nExitCode = process.Finish(10000).value_or(-1);
-    result.strOut = ReadWholeFile(out);
-    return result;
+int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& args,
+             const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+             uint32_t ulTimeoutMs) {
+    TestProcess process(program, args, outFile, errFile);
+    return process.Finish(ulTimeoutMs).value_or(-1);
 }
