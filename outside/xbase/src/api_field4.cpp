@@ -1,7 +1,8 @@
 // C API: fields of the current record.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "api_guard.h"
 #include "field_access.h"
@@ -114,7 +115,9 @@ void f4assignField(FIELD4* to, const FIELD4* from) {
         if (target.type == 'L' && source.type != 'L') {
             size_t first = text.find_first_not_of(' ');
             char c = first == std::string::npos ? ' ' : text[first];
-            text = std::strchr("TtYy", c) && c ? "T" : std::strchr("FfNn", c) && c ? "F" : " ";
+            text.assign(1, std::strchr("TtYy", c) && c   ? 'T'
+                           : std::strchr("FfNn", c) && c ? 'F'
+                                                         : ' ');
         }
         if (isMemoField(target) && !isMemoField(source)) {
             text.erase(text.find_last_not_of(' ') + 1);

@@ -101,7 +101,9 @@ void writeFixedHeader(const DbfHeader& h, std::span<std::byte, kDbfHeaderSize> o
 }
 
 std::vector<std::byte> serializeHeader(const DbfHeader& h) {
-    std::vector<std::byte> out(h.headerLength, std::byte{0});
+    // Never shorter than what is written below, whatever the header length claims.
+    const size_t needed = kDbfHeaderSize + h.fields.size() * kDbfDescriptorSize + 1;
+    std::vector<std::byte> out(std::max<size_t>(h.headerLength, needed), std::byte{0});
     writeFixedHeader(h, std::span<std::byte, kDbfHeaderSize>(out.data(), kDbfHeaderSize));
     size_t pos = kDbfHeaderSize;
     for (const FieldDesc& f : h.fields) {
