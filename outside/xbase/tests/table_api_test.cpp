@@ -207,6 +207,45 @@ TEST_F(TableApiTest, MemoKeepsItsBlocksWhenTheNewTextFits) {
     EXPECT_EQ(std::string(f4ptr(note), 10), "          ");
 }
 
+TEST_F(TableApiTest, PassesReadMemosOfAnySizeInAnyBlockOrder) {
+    // Around one block (56 bytes of text), the smallest read (504) and the largest read-ahead
+    // window (256 KiB); the texts hold zero bytes.
+    const size_t kSizes[] = {0, 1, 55, 56, 57, 503, 504, 505, 4000, 300000, 20, 70000, 9, 600};
+    constexpr long kRecords = 150;
+    DATA4* t = create("mixed", {"NOTE M"});
+    FIELD4* note = d4field(t, "NOTE");
+    std::vector<std::string> expected(kRecords + 1);
+    auto assign = [&](long rec, size_t size, long seed) {
+        std::string& text = expected[rec];
+        text.assign(size, '\0');
+        for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>(seed * 37 + i * 11);
+        f4memoAssignN(note, text.data(), static_cast<unsigned>(size));
+    };
+    auto checkPass = [&](int step) {
+        long seen = 0;
+        for (int rc = step > 0 ? d4top(t) : d4bottom(t); rc == 0; rc = d4skip(t, step)) {
+            const long rec = d4recNoLow(t);
+            EXPECT_TRUE(fieldText(t, "NOTE") == expected[rec]) << "record " << rec;
+            ++seen;
+        }
+        EXPECT_EQ(seen, kRecords);
+    };
+    for (long rec = 1; rec <= kRecords; ++rec) {
+        ASSERT_EQ(d4appendBlank(t), 0);
+        assign(rec, kSizes[rec % std::size(kSizes)], rec);
+    }
+    checkPass(1);
+    // Rewritten in a pass: grown memos move to the end of the file and shrunk ones keep their
+    // blocks, so that the next passes meet the blocks out of order.
+    for (int rc = d4top(t); rc == 0; rc = d4skip(t, 1)) {
+        const long rec = d4recNoLow(t);
+        if (rec % 4 == 0) assign(rec, expected[rec].size() + 100, rec + 1000);
+        if (rec % 5 == 0) assign(rec, expected[rec].size() / 2, rec + 2000);
+    }
+    checkPass(1);
+    checkPass(-1);
+}
+
 TEST_F(TableApiTest, NumbersThatDoNotFitBecomeAsterisksAndAreReported) {
     DATA4* t = create("n", {"SMALL N 6 2", "WHOLE N 3", "TEXT C 4"});
     ASSERT_EQ(d4appendBlank(t), 0);
