@@ -151,15 +151,13 @@ int Table::bottom() {
 int Table::skip(long count) {
     // The step of a pass in record order: the next record is already in the read-ahead block,
     // which holds only records up to the count.
-    if (count == 1 && !changed_ && recNo_ != 0 && takeReadAhead(recNo_ + 1)) {
+    if (count == 1 && !changed_ && !freshAppend_ && recNo_ != 0 && takeReadAhead(recNo_ + 1)) {
         resetMemos();
         eof_ = false;
         ++recNo_;
         return kSuccess;
     }
-    if (changed_) {
-        if (int rc = writeCurrent(); rc < 0) return rc;
-    }
+    if (int rc = writeCurrent(); rc < 0) return rc;
     if (recNo_ == 0) return kEntry;
     long long target = static_cast<long long>(recNo_) + count;
     if (target > count_) {
@@ -211,7 +209,11 @@ int Table::putRecord(uint32_t recNo, std::span<const char> bytes) {
 }
 
 int Table::writeCurrent() {
-    if (!changed_) return kSuccess;
+    // A record appended blank owes the indexes its keys even when nothing was assigned to it;
+    // after this write (or its failure) the record is an ordinary one.
+    bool fresh = freshAppend_;
+    freshAppend_ = false;
+    if (!changed_ && !(fresh && !observers_.empty())) return kSuccess;
     changed_ = false;  // a failed write is reported once, not at every later move
     if (eof_ || recNo_ == 0) return kSuccess;
     if (options_.readOnly) return sink_.report(kErrWriting, dbfPath_.string(), "read-only");
@@ -222,10 +224,11 @@ int Table::writeCurrent() {
     // Observers first: one that refuses the record must find the memo file untouched.
     int rc = kSuccess;
     if (!observers_.empty()) {
-        std::vector<char> old;  // stays empty for a record that had no keys yet
-        if (!freshAppend_) {
-            old.resize(record_.size());
-            rc = readStored(recNo_, old);
+        std::span<const char> old;  // stays empty for a record that had no keys yet
+        if (!fresh) {
+            stored_.resize(record_.size());
+            rc = readStored(recNo_, stored_);
+            old = stored_;
         }
         for (auto& observer : observers_) {
             if (rc == kSuccess) rc = observer->recordWriting(recNo_, old, record_);
@@ -233,7 +236,6 @@ int Table::writeCurrent() {
     }
     if (rc == kSuccess) rc = writeMemos();
     if (rc == kSuccess) rc = putRecord(recNo_, record_);
-    if (rc == kSuccess) freshAppend_ = false;
     if (implicitLock && options_.autoUnlock) locks_->unlockRecord(recNo_);
     return rc;
 }

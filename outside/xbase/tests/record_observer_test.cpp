@@ -53,5 +53,20 @@ TEST_F(RecordObserverTest, SeesAppendsChangesDeletionsAndRecalls) {
     EXPECT_EQ(fieldText(t, "K"), "cd");
 }
 
+// A record appended and left blank still gets its keys, and the record visited next is an
+// ordinary one: its old bytes are passed so its old keys can go.
+TEST_F(RecordObserverTest, BlankAppendsReachTheObserverAndStayTheirOwn) {
+    DATA4* t = create("t", {"K C 2"});
+    t->table->addObserver(std::make_unique<Recorder>(log, result));
+    ASSERT_EQ(d4appendBlank(t), 0);
+    f4assign(d4field(t, "K"), "ab");
+    ASSERT_EQ(d4appendBlank(t), 0);
+    ASSERT_EQ(d4goLow2(t, 1, 1, 0), 0);
+    f4assign(d4field(t, "K"), "cd");
+    ASSERT_EQ(d4flush(t), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"1 [] -> [ ab]", "2 [] -> [   ]", "1 [ ab] -> [ cd]",
+                                             "flushed"}));
+}
+
 }  // namespace
 }  // namespace xbase::test
