@@ -33,6 +33,8 @@ public:
     // Stores data and gives its block in newBlock (0 for empty data). The old memo's blocks are
     // reused when the data fits in them; otherwise the data goes to the end of the file.
     int write(uint32_t oldBlock, std::string_view data, uint32_t& newBlock);
+    // Writes the memos held back (exclusive use) and the header's next free block.
+    int flush();
 
     File& file() { return *file_; }
     // Gives the read-ahead window's memory back.
@@ -43,6 +45,7 @@ private:
     // which doubles up to the largest while windows are well used and halves while they are not.
     static constexpr size_t kFirstReadSize = 512;
     static constexpr size_t kMaxWindowSize = 256 * 1024;
+    static constexpr size_t kHeldBytes = 256 * 1024;
 
     int readDbt(uint32_t block, std::string& out);
     int readAhead(uint64_t start, uint64_t pass, std::string& out);
@@ -58,6 +61,16 @@ private:
                  std::string& out);
     bool withinFile(uint64_t start, uint64_t length);
     uint32_t blocksFor(uint64_t bytes) const;
+    int loadNextFree(uint32_t& nextFree);
+    // Held back in exclusive use until the held blocks reach kHeldBytes or the next flush.
+    int storeNextFree(uint32_t nextFree);
+    bool inHeld(uint64_t offset) const;
+    // The held bytes from offset on (empty beyond them); offset lies in the held blocks.
+    std::span<const std::byte> heldFrom(uint64_t offset) const;
+    // Like File::readAt, with the held blocks in place of the file's.
+    long long readStored(uint64_t offset, std::span<std::byte> buffer);
+    // Writes the blocks of a memo at block; new ones (appending) are held back in exclusive use.
+    bool store(uint32_t block, std::span<const std::byte> bytes, bool appending);
     int lockHeader();
     void unlockHeader();
 
@@ -73,6 +86,12 @@ private:
     size_t windowUsed_ = 0;    // bytes of the memos taken from it
     size_t windowSize_ = kFirstReadSize;
     uint64_t nextStart_ = 0;  // where the memo last read ends
+
+    // With the file to ourselves (lockFree_) new memos are collected and written in one block,
+    // and the next free block is kept here once known (0: read it from the header).
+    std::vector<std::byte> held_;  // blocks heldFirst_ .. nextFree_ - 1, not yet in the file
+    uint32_t heldFirst_ = 0;
+    uint32_t nextFree_ = 0;
 };
 
 }  // namespace xbase

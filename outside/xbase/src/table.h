@@ -130,6 +130,8 @@ private:
     bool takeReadAhead(uint32_t recNo);
     int writeCurrent();
     int writeMemos();
+    // Writes the memos the memo file holds back, before the records that point to them.
+    int flushMemos();
     int putRecord(uint32_t recNo, std::span<const char> bytes);
     int writeHeader();
     int flushAppends();

@@ -76,4 +76,10 @@ int Table::writeMemos() {
     return kSuccess;
 }
 
+int Table::flushMemos() {
+    if (!memoFile_) return kSuccess;
+    const int rc = memoFile_->flush();
+    return rc == kSuccess ? rc : sink_.report(rc, memoPath_.string(), "memos held back");
+}
+
 }  // namespace xbase

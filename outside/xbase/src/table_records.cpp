@@ -336,6 +336,7 @@ int Table::appendShared() {
 
 int Table::flush() {
     int rc = writeCurrent();
+    if (int memos = flushMemos(); rc == kSuccess) rc = memos;
     int appended = flushAppends();
     if (rc == kSuccess) rc = appended;
     for (auto& observer : observers_) {
