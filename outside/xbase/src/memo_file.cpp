@@ -52,22 +52,83 @@ uint32_t MemoFile::blocksFor(uint64_t bytes) const {
     return static_cast<uint32_t>((bytes + blockSize_ - 1) / blockSize_);
 }
 
-int MemoFile::read(uint32_t block, std::string& out) {
+int MemoFile::read(uint32_t block, std::string& out, uint64_t pass) {
     out.clear();
     if (block == 0) return kSuccess;
     if (kind_ == MemoKind::kDbt) return readDbt(block, out);
-    // Most memos are short: one positioned read takes the block header and the text together.
-    // The file size is asked only when a read comes up short, to tell a pointer or length beyond
-    // the file (a corrupt memo) from a failed read.
     const uint64_t start = uint64_t{block} * blockSize_;
+    int rc = kSuccess;
+    if (inHeld(start)) {
+        const std::span<const std::byte> held = heldFrom(start);
+        rc = readFrom(start, held, static_cast<long long>(held.size()), out);
+    } else {
+        rc = pass != 0 ? readAhead(start, pass, out) : readDirect(start, out);
+    }
+    nextStart_ = start + kFptBlockHeaderSize + out.size();
+    return rc;
+}
+
+int MemoFile::readAhead(uint64_t start, uint64_t pass, std::string& out) {
+    if (pass == windowPass_ && takeFromWindow(start, out)) return kSuccess;
+    // A memo out of order (moved to the end when it grew) is read on its own and leaves the
+    // window to the memos after it; the window moves on only with memos that go on ascending
+    // from where the last one ended.
+    if (start < nextStart_ || start - nextStart_ > windowSize_) return readDirect(start, out);
+    const long long got = refillWindow(start, pass);
+    const int rc = readFrom(start, window_, got, out);
+    windowUsed_ += std::min(windowLength_, kFptBlockHeaderSize + out.size());
+    return rc;
+}
+
+int MemoFile::readDirect(uint64_t start, std::string& out) {
+    // Most memos are short: one positioned read takes the block header and the text together.
     std::byte first[kFirstReadSize];
-    const long long got = file_->readAt(start, first);
+    return readFrom(start, first, file_->readAt(start, first), out);
+}
+
+bool MemoFile::takeFromWindow(uint64_t start, std::string& out) {
+    if (start < windowStart_ || windowLength_ < kFptBlockHeaderSize ||
+        start - windowStart_ > windowLength_ - kFptBlockHeaderSize) {
+        return false;
+    }
+    const size_t at = static_cast<size_t>(start - windowStart_);
+    const uint64_t length = readBe32(&window_[at + 4]);
+    if (length > windowLength_ - at - kFptBlockHeaderSize) return false;
+    out.assign(reinterpret_cast<const char*>(&window_[at + kFptBlockHeaderSize]), length);
+    windowUsed_ += kFptBlockHeaderSize + length;
+    return true;
+}
+
+long long MemoFile::refillWindow(uint64_t start, uint64_t pass) {
+    if (windowLength_ != 0) {
+        windowSize_ = windowUsed_ * 4 >= windowLength_ ? std::min(windowSize_ * 2, kMaxWindowSize)
+                                                       : std::max(windowSize_ / 2, kFirstReadSize);
+    }
+    window_.resize(windowSize_);
+    const long long got = file_->readAt(start, window_);
+    windowStart_ = start;
+    windowLength_ = got > 0 ? static_cast<size_t>(got) : 0;
+    windowPass_ = pass;
+    windowUsed_ = 0;
+    return got;
+}
+
+void MemoFile::freeReadAhead() {
+    window_.clear();
+    window_.shrink_to_fit();
+    windowLength_ = 0;
+    windowPass_ = 0;
+}
+
+int MemoFile::readFrom(uint64_t start, std::span<const std::byte> first, long long got,
+                       std::string& out) {
     if (got < static_cast<long long>(kFptBlockHeaderSize)) return kErrMemoCorrupt;
-    const uint64_t length = readBe32(first + 4);
+    const uint64_t length = readBe32(first.data() + 4);
     const uint64_t inFirst = std::min<uint64_t>(length, got - kFptBlockHeaderSize);
-    out.assign(reinterpret_cast<const char*>(first) + kFptBlockHeaderSize, inFirst);
+    out.assign(reinterpret_cast<const char*>(first.data()) + kFptBlockHeaderSize, inFirst);
     if (inFirst == length) return kSuccess;
-    if (got < static_cast<long long>(sizeof first) && !withinFile(start, length)) {
+    // A length beyond the file (a corrupt memo) must be known before the text's memory is taken.
+    if (!withinFile(start, length)) {
         out.clear();
         return kErrMemoCorrupt;
     }
@@ -117,21 +178,85 @@ void MemoFile::unlockHeader() {
     if (!lockFree_) file_->unlock(kFptLockOffset, 1);
 }
 
+int MemoFile::loadNextFree(uint32_t& nextFree) {
+    if (lockFree_ && nextFree_ != 0) {
+        nextFree = nextFree_;
+        return kSuccess;
+    }
+    std::byte header[4];
+    if (file_->readAt(kFptOffNextFree, header) != 4) return kErrMemoCorrupt;
+    nextFree = readBe32(header);
+    return kSuccess;
+}
+
+int MemoFile::storeNextFree(uint32_t nextFree) {
+    if (lockFree_) {
+        nextFree_ = nextFree;
+        return held_.size() < kHeldBytes ? kSuccess : flush();
+    }
+    std::byte header[4];
+    writeBe32(header, nextFree);
+    return file_->writeAt(kFptOffNextFree, header) ? kSuccess : kErrWriting;
+}
+
+bool MemoFile::inHeld(uint64_t offset) const {
+    return !held_.empty() && offset >= uint64_t{heldFirst_} * blockSize_;
+}
+
+std::span<const std::byte> MemoFile::heldFrom(uint64_t offset) const {
+    const uint64_t at = offset - uint64_t{heldFirst_} * blockSize_;
+    return at < held_.size() ? std::span(held_).subspan(static_cast<size_t>(at))
+                             : std::span<const std::byte>();
+}
+
+long long MemoFile::readStored(uint64_t offset, std::span<std::byte> buffer) {
+    if (!inHeld(offset)) return file_->readAt(offset, buffer);
+    const std::span<const std::byte> held = heldFrom(offset);
+    const size_t count = std::min(buffer.size(), held.size());
+    std::memcpy(buffer.data(), held.data(), count);
+    return static_cast<long long>(count);
+}
+
+bool MemoFile::store(uint32_t block, std::span<const std::byte> bytes, bool appending) {
+    const uint64_t offset = uint64_t{block} * blockSize_;
+    if (lockFree_ && appending) {
+        if (held_.empty()) heldFirst_ = block;
+        held_.insert(held_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    if (!inHeld(offset)) return file_->writeAt(offset, bytes);
+    // The reused blocks of a held memo lie wholly inside the held blocks.
+    std::memcpy(held_.data() + (offset - uint64_t{heldFirst_} * blockSize_), bytes.data(),
+                bytes.size());
+    return true;
+}
+
+int MemoFile::flush() {
+    if (held_.empty()) return kSuccess;
+    std::byte header[4];
+    writeBe32(header, nextFree_);
+    const bool written = file_->writeAt(uint64_t{heldFirst_} * blockSize_, held_) &&
+                         file_->writeAt(kFptOffNextFree, header);
+    // After a failed write the blocks stay given away: records may already point to them.
+    held_.clear();
+    return written ? kSuccess : kErrWriting;
+}
+
 int MemoFile::write(uint32_t oldBlock, std::string_view data, uint32_t& newBlock) {
     newBlock = 0;
     if (kind_ != MemoKind::kFpt) return kErrUnsupported;
     if (data.empty()) return kSuccess;  // an empty memo needs no block
     if (data.size() > UINT32_MAX - kFptBlockHeaderSize) return kErrParameter;
+    windowPass_ = 0;  // the blocks written may lie in the window
     if (int rc = lockHeader(); rc != kSuccess) return rc;
-    std::byte header[8];
-    int rc = file_->readAt(0, header) == 8 ? kSuccess : kErrMemoCorrupt;
-    uint32_t nextFree = readBe32(header);
+    uint32_t nextFree = 0;
+    int rc = loadNextFree(nextFree);
     uint32_t needed = blocksFor(kFptBlockHeaderSize + data.size());
     uint32_t target = nextFree;
     if (rc == kSuccess && oldBlock != 0) {
         std::byte head[kFptBlockHeaderSize];
         uint64_t oldStart = uint64_t{oldBlock} * blockSize_;
-        if (oldBlock < nextFree && file_->readAt(oldStart, head) == sizeof head) {
+        if (oldBlock < nextFree && readStored(oldStart, head) == sizeof head) {
             uint64_t oldLength = readBe32(head + 4);
             uint64_t oldBlocks = blocksFor(kFptBlockHeaderSize + oldLength);
             if (needed <= oldBlocks && oldBlock + oldBlocks <= nextFree) target = oldBlock;
@@ -148,12 +273,9 @@ int MemoFile::write(uint32_t oldBlock, std::string_view data, uint32_t& newBlock
         // Reused blocks keep whatever followed the old data; new blocks are padded whole.
         std::span<const std::byte> out(blocks);
         if (target != nextFree) out = out.first(kFptBlockHeaderSize + data.size());
-        if (!file_->writeAt(uint64_t{target} * blockSize_, out)) rc = kErrWriting;
+        if (!store(target, out, target == nextFree)) rc = kErrWriting;
     }
-    if (rc == kSuccess && target == nextFree) {
-        writeBe32(header, nextFree + needed);
-        if (!file_->writeAt(0, std::span(header, 4))) rc = kErrWriting;
-    }
+    if (rc == kSuccess && target == nextFree) rc = storeNextFree(nextFree + needed);
     unlockHeader();
     if (rc == kSuccess) newBlock = target;
     return rc;

@@ -132,6 +132,8 @@ private:
     int keyUnwrittenAppend();
     int recordWritten();
     int writeMemos();
+    // Writes the memos the memo file holds back, before the records that point to them.
+    int flushMemos();
     int putRecord(uint32_t recNo, std::span<const char> bytes);
     int writeHeader();
     int flushAppends();
@@ -143,6 +145,8 @@ private:
     // Before top or bottom: writes the current record and counts afresh; kEof when empty.
     int leaveForEnd();
     void resetMemos();
+    // The read-ahead fill the current record came from, 0 when it came straight from the file.
+    uint64_t memoPass() const;
     void computeBlank();
     void restoreBlank();  // in place, so record() never moves
     uint64_t recordOffset(uint32_t recNo) const;
@@ -172,6 +176,7 @@ private:
     std::vector<char> readAhead_;  // records raFirst_ .. raFirst_ + raCount_ - 1
     uint32_t raFirst_ = 0;
     uint32_t raCount_ = 0;
+    uint64_t raFills_ = 0;  // counts the fills, so that memos read ahead never predate a record
     std::vector<char> pending_;  // appended records pendingFirst_ .. count_, not yet on disk
     uint32_t pendingFirst_ = 0;
 };

@@ -23,6 +23,7 @@ int Table::lockRecord(uint32_t recNo, bool keepOthers, LockKind kind) {
     }
     if (options_.readOnly) kind = LockKind::kRead;
     if (!locks_->lockRecord(recNo, kind)) return kLocked;
+    raCount_ = 0;  // the locked record, reached later by a skip, must come from the file
     if (int rc = refreshCount(); rc < 0) return rc;
     return recNo == recNo_ ? rereadCurrent() : kSuccess;
 }

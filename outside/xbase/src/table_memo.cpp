@@ -24,12 +24,20 @@ int Table::memo(size_t index, std::string*& text) {
     slot.loaded = true;
     if (block == 0) return kSuccess;
     if (!memoFile_) return sink_.report(kErrMemoCorrupt, dbfPath_.string(), "no memo file");
-    int rc = memoFile_->read(block, slot.text);
+    int rc = memoFile_->read(block, slot.text, memoPass());
     if (rc != kSuccess) {
         slot.text.clear();
         return sink_.report(rc, memoPath_.string(), "block " + std::to_string(block));
     }
     return kSuccess;
+}
+
+uint64_t Table::memoPass() const {
+    // Memos of a record taken from the read-ahead block come through the memo file's window of
+    // that same fill, which is thus never older than the record; any drop of the block (locks,
+    // writes, a new pass, a step that is not forward) sends the memos straight to the file.
+    const bool readAhead = raCount_ != 0 && recNo_ >= raFirst_ && recNo_ - raFirst_ < raCount_;
+    return readAhead ? raFills_ : 0;
 }
 
 int Table::setMemo(size_t index, std::string_view text) {
@@ -66,6 +74,12 @@ int Table::writeMemos() {
         slot.block = newBlock;
     }
     return kSuccess;
+}
+
+int Table::flushMemos() {
+    if (!memoFile_) return kSuccess;
+    const int rc = memoFile_->flush();
+    return rc == kSuccess ? rc : sink_.report(rc, memoPath_.string(), "memos held back");
 }
 
 }  // namespace xbase

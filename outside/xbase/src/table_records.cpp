@@ -89,6 +89,7 @@ int Table::readRecord(uint32_t recNo, bool sequential) {
         long long got = file_->readAt(recordOffset(recNo),
                                       std::as_writable_bytes(std::span(readAhead_)));
         raFirst_ = recNo;
+        ++raFills_;
         raCount_ = got > 0 ? static_cast<uint32_t>(static_cast<size_t>(got) / width) : 0;
     }
     if (buffered && takeReadAhead(recNo)) return kSuccess;
@@ -357,6 +358,7 @@ int Table::appendShared() {
 
 int Table::flush() {
     int rc = writeCurrent();
+    if (int memos = flushMemos(); rc == kSuccess) rc = memos;
     int appended = flushAppends();
     if (rc == kSuccess) rc = appended;
     for (auto& observer : observers_) {
@@ -370,6 +372,7 @@ void Table::freeBlocks() {
     readAhead_.clear();
     readAhead_.shrink_to_fit();
     raCount_ = 0;
+    if (memoFile_) memoFile_->freeReadAhead();
 }
 
 void Table::addObserver(std::unique_ptr<RecordObserver> observer) {

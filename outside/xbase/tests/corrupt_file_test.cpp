@@ -74,15 +74,23 @@ TEST_F(CorruptFileTest, BadMemoReferencesReadAsEmptyAndAreReported) {
         {"block number not a number", patched(dbf_, noteOfFirst, "   12abc  "), fpt_},
         {"block number beyond 32 bits", patched(dbf_, noteOfFirst, "9999999999"), fpt_},
         {"memo length beyond the file", dbf_, patched(fpt_, 8 * 64 + 4, "\x7F\xFF\xFF\xFF")},
+        {"memo length beyond a file longer than one read", dbf_,
+         patched(fpt_ + std::string(4096, '\0'), 8 * 64 + 4, "\xFF\xFF\xFF\xF0")},
     };
     for (const Case& c : cases) {
         writeFile(path("bad.dbf"), c.dbf);
         writeFile(path("bad.fpt"), c.fpt);
         DATA4* t = d4open(&cb_, path("bad").c_str());
         ASSERT_NE(t, nullptr) << c.what;
+        // Read in a pass (through the read-ahead window) and on its own.
+        for (auto position : {+[](DATA4* d) { return d4top(d); },
+                              +[](DATA4* d) { return d4goLow2(d, 1, 1, 0); }}) {
+            ASSERT_EQ(position(t), 0);
+            EXPECT_EQ(f4memoLen(d4field(t, "NOTE")), 0u) << c.what;
+            EXPECT_EQ(cb_.errorCode, kErrMemoCorrupt) << c.what;
+            error4set(&cb_, 0);
+        }
         ASSERT_EQ(d4top(t), 0);
-        EXPECT_EQ(f4memoLen(d4field(t, "NOTE")), 0u) << c.what;
-        EXPECT_EQ(cb_.errorCode, kErrMemoCorrupt) << c.what;
         ASSERT_EQ(d4skip(t, 1), 0);
         EXPECT_EQ(fieldText(t, "NOTE"), "two") << c.what;
         d4close(t);

@@ -122,6 +122,48 @@ TEST_F(LockTest, CountAndRecordsAreRereadWhenLocked) {
     EXPECT_EQ(f4long(d4field(a, "N")), 4);
 }
 
+TEST_F(LockTest, MemosReadAheadAreReadAfreshAfterALockAndInANewPass) {
+    DATA4* a = create("notes", {"NOTE M"});
+    ASSERT_NE(a, nullptr);
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_EQ(d4appendBlank(a), 0);
+        std::string text = "note " + std::to_string(i);
+        f4memoAssignN(d4field(a, "NOTE"), text.data(), static_cast<unsigned>(text.size()));
+    }
+    ASSERT_EQ(d4unlock(a), 0);
+    DATA4* b = d4open(&cb_, path("notes").c_str());
+    ASSERT_NE(b, nullptr);
+    // b rewrites a memo in its own blocks, ahead of a in a pass whose memos a reads ahead.
+    auto rewrite = [&](long rec) {
+        ASSERT_EQ(d4goLow2(b, rec, 1, 0), 0);
+        f4memoAssignN(d4field(b, "NOTE"), "new", 3);
+        ASSERT_EQ(d4unlock(b), 0);
+    };
+    auto next = [&] {
+        EXPECT_EQ(d4skip(a, 1), 0);
+        return fieldText(a, "NOTE");
+    };
+    ASSERT_EQ(d4top(a), 0);
+    EXPECT_EQ(fieldText(a, "NOTE"), "note 1");
+    rewrite(3);
+    ASSERT_EQ(d4lockInternal(a, 3, 1, kLockWrite), 0);
+    EXPECT_EQ(next(), "note 2");
+    EXPECT_EQ(next(), "new");
+
+    EXPECT_EQ(next(), "note 4");
+    rewrite(6);
+    ASSERT_EQ(d4lockAllInternal(a, kLockWrite), 0);
+    EXPECT_EQ(next(), "note 5");
+    EXPECT_EQ(next(), "new");
+    ASSERT_EQ(d4unlock(a), 0);
+
+    EXPECT_EQ(next(), "note 7");
+    rewrite(9);
+    ASSERT_EQ(d4top(a), 0);
+    ASSERT_EQ(d4skip(a, 7), 0);
+    EXPECT_EQ(next(), "new");
+}
+
 TEST_F(LockTest, AppendsOfTwoProcessesGetDistinctRecords) {
     constexpr long kEach = 300;
     auto appendRange = [](DATA4* t, long first) {

@@ -207,6 +207,62 @@ TEST_F(TableApiTest, MemoKeepsItsBlocksWhenTheNewTextFits) {
     EXPECT_EQ(std::string(f4ptr(note), 10), "          ");
 }
 
+TEST_F(TableApiTest, PassesReadMemosOfAnySizeInAnyBlockOrder) {
+    // Around one block (56 bytes of text), the smallest read (504) and the largest read-ahead
+    // window and block of held-back memos (256 KiB); the texts hold zero bytes.
+    const size_t kSizes[] = {0, 1, 55, 56, 57, 503, 504, 505, 4000, 300000, 20, 70000, 9, 600};
+    constexpr long kRecords = 150;
+    DATA4* t = nullptr;
+    std::vector<std::string> expected(kRecords + 1);
+    auto assign = [&](long rec, size_t size, long seed) {
+        std::string& text = expected[rec];
+        text.assign(size, '\0');
+        for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>(seed * 37 + i * 11);
+        f4memoAssignN(d4field(t, "NOTE"), text.data(), static_cast<unsigned>(size));
+    };
+    auto checkPass = [&](int step) {
+        long seen = 0;
+        for (int rc = step > 0 ? d4top(t) : d4bottom(t); rc == 0; rc = d4skip(t, step)) {
+            const long rec = d4recNoLow(t);
+            EXPECT_TRUE(fieldText(t, "NOTE") == expected[rec]) << "record " << rec;
+            ++seen;
+        }
+        EXPECT_EQ(seen, kRecords);
+    };
+    // In exclusive use new memos are held back and written in blocks.
+    for (int mode : {kAccessShared, kAccessExclusive}) {
+        const std::string name = "mixed" + std::to_string(mode);
+        cb_.accessMode = mode;
+        t = create(name, {"NOTE M"});
+        ASSERT_NE(t, nullptr);
+        for (long rec = 1; rec <= kRecords; ++rec) {
+            ASSERT_EQ(d4appendBlank(t), 0);
+            assign(rec, kSizes[rec % std::size(kSizes)], rec);
+        }
+        checkPass(1);
+        // Rewritten in a pass: grown memos move to the end of the file and shrunk ones keep
+        // their blocks, so that the next passes meet the blocks out of order.
+        for (int rc = d4top(t); rc == 0; rc = d4skip(t, 1)) {
+            const long rec = d4recNoLow(t);
+            if (rec % 4 == 0) assign(rec, expected[rec].size() + 100, rec + 1000);
+            if (rec % 5 == 0) assign(rec, expected[rec].size() / 2, rec + 2000);
+        }
+        checkPass(1);
+        checkPass(-1);
+        ASSERT_EQ(d4close(t), 0);
+
+        cb_.accessMode = kAccessShared;
+        t = d4open(&cb_, path(name).c_str());
+        ASSERT_NE(t, nullptr);
+        checkPass(1);
+        d4close(t);
+        const std::string fpt = readFile(path(name + ".fpt"));
+        size_t nextFree = 0;
+        for (int i = 0; i < 4; ++i) nextFree = nextFree << 8 | static_cast<unsigned char>(fpt[i]);
+        EXPECT_EQ(nextFree * 64, fpt.size()) << name;
+    }
+}
+
 TEST_F(TableApiTest, NumbersThatDoNotFitBecomeAsterisksAndAreReported) {
     DATA4* t = create("n", {"SMALL N 6 2", "WHOLE N 3", "TEXT C 4"});
     ASSERT_EQ(d4appendBlank(t), 0);
