@@ -55,10 +55,14 @@ int Table::open(const fs::path& dbf, const fs::path& base, const TableOptions& o
 
 int Table::load(const FileOpener& opener) {
     const std::string path = dbfPath_.string();
-    long long size = file_->size();
     std::byte fixed[kDbfHeaderSize];
-    if (size < static_cast<long long>(kDbfHeaderSize + 1) ||
-        file_->readAt(0, fixed) != static_cast<long long>(kDbfHeaderSize)) {
+    if (file_->readAt(0, fixed) != static_cast<long long>(kDbfHeaderSize)) {
+        return sink_.report(kErrNotDataFile, path, "file shorter than a header");
+    }
+    // The size is taken after the header: an appending process writes the record before the count
+    // that includes it, so a file that grows meanwhile still holds every record the count names.
+    long long size = file_->size();
+    if (size < static_cast<long long>(kDbfHeaderSize + 1)) {
         return sink_.report(kErrNotDataFile, path, "file shorter than a header");
     }
     header_ = parseFixedHeader(std::span<const std::byte, kDbfHeaderSize>(fixed));
