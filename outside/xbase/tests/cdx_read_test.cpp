@@ -13,29 +13,9 @@
 namespace xbase::test {
 namespace {
 
-struct ExpectedTag {
-    bool descending = false;
-    std::vector<long> recNos;  // in stored (ascending) order
-};
-
-// Parses "# tag NAME ... [DESCENDING ...]" blocks of "key<TAB>recno" lines.
-std::map<std::string, ExpectedTag> readExpected(const std::string& file) {
-    std::map<std::string, ExpectedTag> tags;
+std::map<std::string, DumpedTag> readExpected(const std::string& file) {
     std::ifstream in(file);
-    std::string line;
-    ExpectedTag* current = nullptr;
-    while (std::getline(in, line)) {
-        if (line.rfind("# tag ", 0) == 0) {
-            std::istringstream words(line.substr(6));
-            std::string name;
-            words >> name;
-            current = &tags[name];
-            current->descending = line.find("DESCENDING") != std::string::npos;
-        } else if (current != nullptr && !line.empty()) {
-            current->recNos.push_back(std::stol(line.substr(line.rfind('\t') + 1)));
-        }
-    }
-    return tags;
+    return parseTagDump(in);
 }
 
 class CdxReadTest : public XbaseTest {

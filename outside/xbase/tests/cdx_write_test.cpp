@@ -35,22 +35,9 @@ std::string run(const std::string& command, int& status) {
 }
 
 // Record numbers per tag, in stored order, from cdx_dump.pl --all.
-std::map<std::string, std::vector<long>> dumpedTags(const std::string& text) {
-    std::map<std::string, std::vector<long>> tags;
+std::map<std::string, DumpedTag> dumpedTags(const std::string& text) {
     std::istringstream in(text);
-    std::string line;
-    std::vector<long>* current = nullptr;
-    while (std::getline(in, line)) {
-        if (line.rfind("# tag ", 0) == 0) {
-            std::istringstream words(line.substr(6));
-            std::string name;
-            words >> name;
-            current = &tags[name];
-        } else if (current != nullptr && !line.empty()) {
-            current->push_back(std::stol(line.substr(line.rfind('\t') + 1)));
-        }
-    }
-    return tags;
+    return parseTagDump(in);
 }
 
 class CdxWriteTest : public XbaseTest {
@@ -198,9 +185,9 @@ TEST_F(CdxWriteTest, TagsFollowEveryChangeAndOtherReadersAgree) {
     std::string dump = run("perl " + kTools + "/cdx_dump.pl --all " + path("items.cdx"), status);
     ASSERT_EQ(status, 0) << dump;
     auto tags = dumpedTags(dump);
-    EXPECT_EQ(tags["__FREE"], free);
-    EXPECT_EQ(tags["NQ"], nq);
-    EXPECT_EQ(tags["QTYD"], qty);
+    EXPECT_EQ(tags["__FREE"].recNos, free);
+    EXPECT_EQ(tags["NQ"].recNos, nq);
+    EXPECT_EQ(tags["QTYD"].recNos, qty);
 }
 
 TEST_F(CdxWriteTest, AnotherHandleSeesEachChange) {
@@ -311,7 +298,7 @@ TEST_F(CdxWriteTest, IndexCreatedForAFilledTableIsPackedAndReadable) {
     int status = 0;
     std::string dump = run("perl " + kTools + "/cdx_dump.pl --all " + path("built.cdx"), status);
     ASSERT_EQ(status, 0) << dump;
-    EXPECT_EQ(dumpedTags(dump)["NQ"],
+    EXPECT_EQ(dumpedTags(dump)["NQ"].recNos,
               expected(rows, [](const Row& r) { return std::make_pair(r.name, r.qty); },
                        [](const Row&) { return true; }));
 

@@ -79,4 +79,22 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 std::string dataDir() { return XBASE_TEST_DATA_DIR; }
 
+std::map<std::string, DumpedTag> parseTagDump(std::istream& in) {
+    std::map<std::string, DumpedTag> tags;
+    std::string line;
+    DumpedTag* current = nullptr;
+    while (std::getline(in, line)) {
+        if (line.rfind("# tag ", 0) == 0) {
+            std::istringstream words(line.substr(6));
+            std::string name;
+            words >> name;
+            current = &tags[name];
+            current->descending = line.find("DESCENDING") != std::string::npos;
+        } else if (current != nullptr && !line.empty()) {
+            current->recNos.push_back(std::stol(line.substr(line.rfind('\t') + 1)));
+        }
+    }
+    return tags;
+}
+
 }  // namespace xbase::test

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <istream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,13 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // The directory holding the checked-in sample tables.
 std::string dataDir();
+
+// One tag of a dump in the "# tag NAME ... [DESCENDING ...]" form followed by "key<TAB>recno"
+// lines, as the oracle dumps and the reference files list them.
+struct DumpedTag {
+    bool descending = false;
+    std::vector<long> recNos;  // in stored (ascending) order
+};
+std::map<std::string, DumpedTag> parseTagDump(std::istream& in);
 
 }  // namespace xbase::test
