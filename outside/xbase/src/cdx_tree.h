@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cdx_file.h"
+#include "cdx_pending.h"
 
 namespace xbase::cdx {
 
@@ -28,7 +29,8 @@ class Tree {
 public:
     // unique: a key goes in only for its first record (held-back keys obey it when they land).
     Tree(CdxFile& file, uint32_t header, size_t keyLength, char fill, bool unique = false)
-        : file_(file), header_(header), keyLength_(keyLength), fill_(fill), unique_(unique) {}
+        : file_(file), header_(header), keyLength_(keyLength), fill_(fill), unique_(unique),
+          pending_(keyLength, fill) {}
 
     uint32_t header() const { return header_; }
     size_t keyLength() const { return keyLength_; }
@@ -77,12 +79,9 @@ private:
     int dropFromParent(std::vector<Step>& path, size_t level);
     // The root kept one child: the child becomes the root, one level less to read.
     int collapseRoot(uint32_t rootOffset, uint32_t child);
-    // Orders held-back entries (keys keyLength_ bytes each) by key and record number; a unique
-    // tree keeps the first record of each key.
-    void sortEntries(std::string& keys, std::vector<uint32_t>& recNos) const;
-    // Writes sorted entries (keys keyLength_ bytes each) as packed leaves and interior levels in
-    // place of the empty root leaf at rootOffset.
-    int build(uint32_t rootOffset, std::string_view keys, const std::vector<uint32_t>& recNos);
+    // Writes the held-back entries as packed leaves and interior levels in place of the empty
+    // root leaf at rootOffset.
+    int build(uint32_t rootOffset, PendingEntries::Reader& entries);
     std::shared_ptr<const Node> load(uint32_t offset);
 
     CdxFile& file_;
@@ -90,8 +89,7 @@ private:
     size_t keyLength_;
     char fill_;
     bool unique_;
-    std::string pendingKeys_;  // keyLength_ bytes per held-back entry
-    std::vector<uint32_t> pendingRecNos_;
+    PendingEntries pending_;
     uint32_t root_ = kNoPage;
     uint64_t rootEpoch_ = ~uint64_t{0};  // the file's epoch when root_ was read
 };

@@ -1,27 +1,11 @@
-// Held-back entries landing in one pass: sorted once, then laid out as packed leaves and interior
-// levels when the tree is empty (a new tag, a batch of appends to a new table), or inserted one by
-// one, in order, into a tree that has entries.
-#include <algorithm>
-
+// Held-back entries landing in one pass, in order: laid out as packed leaves and interior levels
+// when the tree is empty (a new tag, a batch of appends to a new table), or inserted one by one
+// into a tree that has entries.
 #include "cdx_tree.h"
 #include "xbase/xbase_codes.h"
 
 namespace xbase::cdx {
 namespace {
-
-// An entry to sort: its first eight key bytes as a number settle most comparisons without
-// reaching into the keys.
-struct SortItem {
-    uint64_t prefix;
-    uint32_t index;
-    uint32_t recNo;
-};
-
-uint64_t prefixOf(std::string_view key) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0);
-    return v;
-}
 
 // Lays out one interior level left to right: each node as full as the caller says fits, linked
 // to its neighbours, its last entry kept for the level above.
@@ -75,115 +59,77 @@ private:
 }  // namespace
 
 void Tree::insertLater(std::string_view key, uint32_t recNo) {
-    size_t at = pendingKeys_.size();
-    pendingKeys_.append(key.substr(0, keyLength_));
-    pendingKeys_.resize(at + keyLength_, fill_);
-    pendingRecNos_.push_back(recNo);
+    pending_.add(key, recNo);
     file_.markChanged();
 }
 
 int Tree::settle() {
-    if (pendingRecNos_.empty()) return kSuccess;
+    if (pending_.empty()) return kSuccess;
     // Taken out first: the inserts below settle too.
-    std::string keys = std::move(pendingKeys_);
-    std::vector<uint32_t> recNos = std::move(pendingRecNos_);
-    pendingKeys_.clear();
-    pendingRecNos_.clear();
-    auto keyAt = [&](size_t i) {
-        return std::string_view(keys).substr(i * keyLength_, keyLength_);
-    };
-    // Keys of ascending fields arrive in order and land as they are.
-    bool ordered = true;
-    for (size_t i = 1; i < recNos.size() && ordered; ++i) {
-        int c = keyAt(i - 1).compare(keyAt(i));
-        ordered = c < 0 || (c == 0 && !unique_ && recNos[i - 1] < recNos[i]);
-    }
-    if (!ordered) sortEntries(keys, recNos);
+    PendingEntries::Reader entries = pending_.take(unique_);
     if (int rc = file_.beginWrite(); rc != kSuccess) return rc;
     uint32_t rootOffset = 0;
     int rc = root(rootOffset);
     std::shared_ptr<const Node> rootNode = rc == kSuccess ? load(rootOffset) : nullptr;
     if (rc == kSuccess && !rootNode) rc = kErrNotIndexFile;
     if (rc == kSuccess && rootNode->leaf() && rootNode->entries.empty()) {
-        rc = build(rootOffset, keys, recNos);
+        rc = build(rootOffset, entries);
     } else {
-        for (size_t i = 0; i < recNos.size() && rc == kSuccess; ++i) {
-            rc = insert(keyAt(i), recNos[i]);
-        }
+        std::string_view key;
+        uint32_t recNo = 0;
+        while (rc == kSuccess && entries.next(key, recNo)) rc = insert(key, recNo);
     }
     int ended = file_.endWrite();
     return rc != kSuccess ? rc : ended;
 }
 
-void Tree::sortEntries(std::string& keys, std::vector<uint32_t>& recNos) const {
-    auto keyAt = [&](uint32_t i) {
-        return std::string_view(keys).substr(size_t{i} * keyLength_, keyLength_);
-    };
-    std::vector<SortItem> items(recNos.size());
-    for (uint32_t i = 0; i < items.size(); ++i) items[i] = {prefixOf(keyAt(i)), i, recNos[i]};
-    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (keyLength_ > 8) {
-            int c = keyAt(a.index).substr(8).compare(keyAt(b.index).substr(8));
-            if (c != 0) return c < 0;
-        }
-        return a.recNo < b.recNo;
-    });
-    if (unique_) {
-        auto sameKey = [&](const SortItem& a, const SortItem& b) {
-            return keyAt(a.index) == keyAt(b.index);
-        };
-        items.erase(std::unique(items.begin(), items.end(), sameKey), items.end());
-    }
-    std::string sorted;
-    sorted.reserve(items.size() * keyLength_);
-    recNos.clear();
-    for (const SortItem& item : items) {
-        sorted.append(keyAt(item.index));
-        recNos.push_back(item.recNo);
-    }
-    keys = std::move(sorted);
-}
-
-int Tree::build(uint32_t rootOffset, std::string_view keys, const std::vector<uint32_t>& recNos) {
-    // Leaves straight from the sorted keys, each as full as fits.
+int Tree::build(uint32_t rootOffset, PendingEntries::Reader& entries) {
+    std::string_view key;
+    uint32_t recNo = 0;
+    if (!entries.next(key, recNo)) return kSuccess;
+    // Leaves straight from the sorted entries, each as full as fits. The keys of a leaf are
+    // gathered in place: the room counter refers to the last key counted.
+    std::string keys;
+    keys.reserve((kPageSize + 1) * keyLength_);  // more entries than a page holds
+    std::vector<uint32_t> recNos;
     std::vector<Entry> children;
     Node head;
     head.attributes = kNodeLeaf;
     uint32_t offset = rootOffset;
-    auto writeLeaf = [&](size_t first, size_t end) {
+    auto writeLeaf = [&](bool more) {
         head.right = kNoPage;
-        if (end < recNos.size()) {
+        if (more) {
             head.right = file_.allocate(1);
             if (head.right == 0) return kErrWriting;
         } else if (children.empty()) {
             head.attributes |= kNodeRoot;  // a single leaf stays the root in its page
         }
         Page page;
-        if (!encodeLeafRun(keys.substr(first * keyLength_, (end - first) * keyLength_),
-                           std::span(recNos).subspan(first, end - first), head, keyLength_, fill_,
-                           page)) {
+        if (!encodeLeafRun(keys, recNos, head, keyLength_, fill_, page)) {
             return file_.report(kErrUnexpectedResult, "node overflow");
         }
         children.push_back(
-            Entry{std::string(keys.substr((end - 1) * keyLength_, keyLength_)), recNos[end - 1],
-                  offset});
+            Entry{std::string(keys.substr(keys.size() - keyLength_)), recNos.back(), offset});
         if (int rc = file_.writePage(offset, page); rc != kSuccess) return rc;
         head.left = offset;
         offset = head.right;
+        keys.clear();
+        recNos.clear();
         return kSuccess;
     };
     LeafSpace space(keyLength_, fill_);
-    size_t first = 0;
-    for (size_t i = 0; i < recNos.size(); ++i) {
-        std::string_view key = keys.substr(i * keyLength_, keyLength_);
-        if (space.add(key, recNos[i])) continue;
-        if (int rc = writeLeaf(first, i); rc != kSuccess) return rc;
-        space.clear();
-        space.add(key, recNos[i]);
-        first = i;
-    }
-    if (int rc = writeLeaf(first, recNos.size()); rc != kSuccess) return rc;
+    do {
+        keys.append(key);
+        if (!space.add(std::string_view(keys).substr(keys.size() - keyLength_), recNo)) {
+            keys.resize(keys.size() - keyLength_);
+            if (int rc = writeLeaf(true); rc != kSuccess) return rc;
+            keys.append(key);
+            space.clear();
+            space.add(keys, recNo);
+        }
+        recNos.push_back(recNo);
+    } while (entries.next(key, recNo));
+    if (int rc = writeLeaf(false); rc != kSuccess) return rc;
     // Interior levels until one node is left.
     const size_t capacity = interiorCapacity(keyLength_);
     while (children.size() > 1) {

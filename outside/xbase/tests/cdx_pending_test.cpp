@@ -1,0 +1,72 @@
+// Held-back entries come back in tree order across many runs: key bytes first (also those past
+// the sixteen compared as numbers), then record numbers; a unique tree keeps each key's first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cdx_pending.h"
+
+namespace xbase::cdx {
+namespace {
+
+struct PendingCase {
+    size_t keyLength;
+    bool unique;
+};
+
+class PendingEntriesOrder : public ::testing::TestWithParam<PendingCase> {};
+
+TEST_P(PendingEntriesOrder, MatchesASortOfAllEntries) {
+    const auto [keyLength, unique] = GetParam();
+    std::mt19937 random(7);
+    // Two distinct bytes, so keys repeat and share long prefixes, the tails included; short
+    // keys get their fill byte added.
+    std::uniform_int_distribution<int> byte(0, 1);
+    std::uniform_int_distribution<size_t> length(0, keyLength);
+    PendingEntries pending(keyLength, ' ');
+    std::vector<std::pair<std::string, uint32_t>> expected;
+    // Record numbers mostly ascending, as appends give them, with some out of order.
+    for (uint32_t i = 0; i < 100000; ++i) {
+        std::string key;
+        for (size_t n = length(random); key.size() < n;) {
+            key += static_cast<char>('a' + byte(random));
+        }
+        uint32_t recNo = i % 1000 == 999 ? i / 2 : i + 1;
+        pending.add(key, recNo);
+        key.resize(keyLength, ' ');
+        expected.emplace_back(key, recNo);
+    }
+    std::sort(expected.begin(), expected.end());
+    if (unique) {
+        auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+        expected.erase(std::unique(expected.begin(), expected.end(), sameKey), expected.end());
+    }
+    PendingEntries::Reader reader = pending.take(unique);
+    EXPECT_TRUE(pending.empty());
+    std::string_view key;
+    uint32_t recNo = 0;
+    size_t at = 0;
+    while (reader.next(key, recNo)) {
+        ASSERT_LT(at, expected.size());
+        ASSERT_EQ(std::string(key), expected[at].first) << "entry " << at;
+        ASSERT_EQ(recNo, expected[at].second) << "entry " << at;
+        ++at;
+    }
+    EXPECT_EQ(at, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyLengths, PendingEntriesOrder,
+                         ::testing::Values(PendingCase{1, false}, PendingCase{8, false},
+                                           PendingCase{10, true}, PendingCase{16, false},
+                                           PendingCase{17, true}, PendingCase{40, false}),
+                         [](const ::testing::TestParamInfo<PendingCase>& info) {
+                             return "Length" + std::to_string(info.param.keyLength) +
+                                    (info.param.unique ? "Unique" : "");
+                         });
+
+}  // namespace
+}  // namespace xbase::cdx
