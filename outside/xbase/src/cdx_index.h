@@ -35,8 +35,12 @@ public:
     // The record's key, or nothing when the filter leaves the record out.
     std::optional<std::string> keyFor(const RecordView& record) const;
     std::string keyOfRecord(const RecordView& record) const;
+    // keyFor into a buffer the caller reuses: false when the filter leaves the record out.
+    bool keyInto(const RecordView& record, std::string& key) const;
 
 private:
+    void keyText(const RecordView& record, std::string& key) const;
+
     TagInfo info_;
     ExprNode key_;
     std::optional<ExprNode> filter_;
@@ -81,6 +85,7 @@ private:
     Table& table_;
     std::vector<Tag> tags_;
     bool holdingWrite_ = false;  // recordWriting changed keys; recordWritten ends the write
+    std::string newKey_;         // a new record's key on its way to the held-back ones
 };
 
 }  // namespace xbase::cdx

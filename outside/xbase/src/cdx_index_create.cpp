@@ -139,9 +139,7 @@ int CdxIndex::fillTags() {
     for (; moved == kSuccess; moved = table_.skip(1)) {
         RecordView view{{table_.record(), table_.recordLength()}, table_.fields(), table_.recNo()};
         for (Tag& tag : tags_) {
-            if (std::optional<std::string> key = tag.keyFor(view)) {
-                tag.tree().insertLater(*key, table_.recNo());
-            }
+            if (tag.keyInto(view, newKey_)) tag.tree().insertLater(newKey_, table_.recNo());
         }
     }
     int rc = moved < 0 ? moved : flush();

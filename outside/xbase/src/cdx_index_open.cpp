@@ -24,12 +24,37 @@ std::string poolText(const std::array<uint8_t, kHeaderSize>& header, size_t star
 }  // namespace
 
 std::optional<std::string> Tag::keyFor(const RecordView& record) const {
-    if (filter_ && !evaluate(*filter_, record).logical) return std::nullopt;
-    return keyOfRecord(record);
+    std::string key;
+    if (!keyInto(record, key)) return std::nullopt;
+    return key;
 }
 
 std::string Tag::keyOfRecord(const RecordView& record) const {
-    return keyOf(evaluate(key_, record), tree_.keyLength());
+    std::string key;
+    keyText(record, key);
+    return key;
+}
+
+bool Tag::keyInto(const RecordView& record, std::string& key) const {
+    if (filter_ && !evaluateLogical(*filter_, record)) return false;
+    keyText(record, key);
+    return true;
+}
+
+void Tag::keyText(const RecordView& record, std::string& key) const {
+    switch (key_.type) {
+    case ExprType::kCharacter:
+        key.clear();
+        appendText(key_, record, key);
+        key.resize(tree_.keyLength(), ' ');
+        break;
+    case ExprType::kLogical:
+        key.assign(1, evaluateLogical(key_, record) ? 'T' : 'F');
+        break;
+    default:
+        key = encodeNumber(evaluateNumber(key_, record));
+        break;
+    }
 }
 
 int CdxIndex::open(const std::filesystem::path& path, Table& table, const FileOpener& opener,

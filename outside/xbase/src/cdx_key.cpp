@@ -26,20 +26,6 @@ double decodeNumber(std::string_view key) {
     return std::bit_cast<double>(bits);
 }
 
-std::string keyOf(ExprValue value, size_t keyLength) {
-    switch (value.type) {
-    case ExprType::kCharacter: {
-        std::string key = std::move(value.text);
-        key.resize(keyLength, ' ');
-        return key;
-    }
-    case ExprType::kLogical:
-        return value.logical ? "T" : "F";
-    default:
-        return encodeNumber(value.number);
-    }
-}
-
 std::string seekKeyOf(std::string_view text, ExprType type, size_t keyLength) {
     switch (type) {
     case ExprType::kCharacter:

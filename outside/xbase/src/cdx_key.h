@@ -21,8 +21,6 @@ inline size_t keyLengthOf(ExprType type, size_t characterLength) {
 
 std::string encodeNumber(double value);
 double decodeNumber(std::string_view key);
-// The key of an evaluated value, keyLength bytes.
-std::string keyOf(ExprValue value, size_t keyLength);
 // The key a seek looks for, from the caller's text: character text as given (a shorter text
 // matches every key it begins), a number's decimal text, a date's YYYYMMDD, a logical's letter.
 std::string seekKeyOf(std::string_view text, ExprType type, size_t keyLength);

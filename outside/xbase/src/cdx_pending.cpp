@@ -7,8 +7,6 @@
 namespace xbase::cdx {
 namespace {
 
-// Items per run: a run of 24-byte items still sorts within the second-level cache.
-constexpr size_t kRunItems = size_t{1} << 15;
 constexpr size_t kHeadBytes = 16;
 
 uint64_t bigEndian(const char* bytes) {
@@ -48,7 +46,9 @@ void PendingEntries::add(std::string_view key, uint32_t recNo) {
     run.items.push_back({bigEndian(head), bigEndian(head + 8), recNo, tail});
     if (keyLength_ > kHeadBytes) {
         size_t end = run.tails.size() + keyLength_ - kHeadBytes;
-        if (key.size() > kHeadBytes) run.tails.append(key.substr(kHeadBytes));
+        if (key.size() > kHeadBytes) {
+            run.tails.insert(run.tails.end(), key.begin() + kHeadBytes, key.end());
+        }
         run.tails.resize(end, fill_);
     }
 }

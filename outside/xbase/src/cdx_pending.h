@@ -1,5 +1,5 @@
 // Entries held back for one tree until they land together. They are kept in runs of a fixed
-// size, each sorted when it fills (while it is still in the processor's cache), and handed out
+// size, each sorted when it fills (while it is still in the processor's caches), and handed out
 // merged in tree order: no buffer of all keys is ever copied or sorted as one.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "large_block.h"
 
 namespace xbase::cdx {
 
@@ -21,9 +23,11 @@ class PendingEntries {
         uint32_t tail;  // index of the item's tail in its run
     };
     struct Run {
-        std::vector<Item> items;
-        std::string tails;
+        std::vector<Item, LargeBlockAllocator<Item>> items;
+        std::vector<char, LargeBlockAllocator<char>> tails;
     };
+    // Items per run: one large block, which still sorts within the processor's caches.
+    static constexpr size_t kRunItems = kLargeBlock / sizeof(Item);
 
 public:
     PendingEntries(size_t keyLength, char fill) : keyLength_(keyLength), fill_(fill) {}

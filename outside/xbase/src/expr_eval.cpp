@@ -29,8 +29,21 @@ ExprValue text(std::string value) {
     return v;
 }
 
+std::string_view fieldBytes(const FieldDesc& desc, const RecordView& view) {
+    return {view.record.data() + desc.offset, desc.length};
+}
+
+bool logicalOf(std::string_view bytes) {
+    return !bytes.empty() && std::string_view("TtYy").find(bytes[0]) != std::string_view::npos;
+}
+
+// A date field's julian day or a numeric field's value.
+double numberOf(const FieldDesc& desc, std::string_view bytes) {
+    return desc.type == 'D' ? julianDay(bytes) : parseDouble(bytes);
+}
+
 ExprValue fieldValue(const FieldDesc& desc, const RecordView& view) {
-    std::string_view bytes(view.record.data() + desc.offset, desc.length);
+    std::string_view bytes = fieldBytes(desc, view);
     switch (desc.type) {
     case 'C':
         return text(std::string(bytes));
@@ -40,25 +53,33 @@ ExprValue fieldValue(const FieldDesc& desc, const RecordView& view) {
         return v;
     }
     case 'L':
-        return logical(!bytes.empty() && std::string_view("TtYy").find(bytes[0]) !=
-                                             std::string_view::npos);
+        return logical(logicalOf(bytes));
     default:
         return number(parseDouble(bytes));
     }
 }
 
-// Sign of a - b for two values of one type; character values compare padded with blanks.
+// Sign of a - b for character values, compared padded with blanks.
+int compareText(std::string_view a, std::string_view b) {
+    size_t n = std::max(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+        auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return 0;
+}
+
+// '=' with EXACT off: character values match when the left starts with the right.
+bool startsWith(std::string_view a, std::string_view b) {
+    return a.size() >= b.size() && a.compare(0, b.size(), b) == 0;
+}
+
+// Sign of a - b for two values of one type.
 int compare(const ExprValue& a, const ExprValue& b) {
     switch (a.type) {
-    case ExprType::kCharacter: {
-        size_t n = std::max(a.text.size(), b.text.size());
-        for (size_t i = 0; i < n; ++i) {
-            auto ca = static_cast<unsigned char>(i < a.text.size() ? a.text[i] : ' ');
-            auto cb = static_cast<unsigned char>(i < b.text.size() ? b.text[i] : ' ');
-            if (ca != cb) return ca < cb ? -1 : 1;
-        }
-        return 0;
-    }
+    case ExprType::kCharacter:
+        return compareText(a.text, b.text);
     case ExprType::kLogical:
         return int(a.logical) - int(b.logical);
     default:
@@ -66,27 +87,69 @@ int compare(const ExprValue& a, const ExprValue& b) {
     }
 }
 
-// '=' with EXACT off: character values match when the left starts with the right.
 bool looselyEqual(const ExprValue& a, const ExprValue& b) {
     if (a.type != ExprType::kCharacter) return compare(a, b) == 0;
-    return a.text.size() >= b.text.size() && a.text.compare(0, b.text.size(), b.text) == 0;
+    return startsWith(a.text, b.text);
 }
 
-ExprValue strOf(const ExprNode& node, const RecordView& view) {
-    double value = evaluate(node.args[0], view).number;
+void appendStr(const ExprNode& node, const RecordView& view, std::string& out) {
+    double value = evaluateNumber(node.args[0], view);
     int length = node.args.size() > 1 ? static_cast<int>(node.args[1].literal.number) : 10;
     int decimals = node.args.size() > 2 ? static_cast<int>(node.args[2].literal.number) : 0;
     length = std::clamp(length, 1, 255);
     decimals = std::clamp(decimals, 0, 250);
-    std::string out(static_cast<size_t>(length), ' ');
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(length), ' ');
+    std::span<char> text(out.data() + at, static_cast<size_t>(length));
     // A whole number (most keys) reads the same as an integer, whose text is cheaper to make.
     if (value == std::trunc(value) && std::abs(value) < 1e15 &&
         !(value == 0 && std::signbit(value))) {
-        formatLong(static_cast<long long>(value), decimals, out);
+        formatLong(static_cast<long long>(value), decimals, text);
     } else {
-        formatDouble(value, decimals, out);
+        formatDouble(value, decimals, text);
     }
+}
+
+ExprValue strOf(const ExprNode& node, const RecordView& view) {
+    std::string out;
+    appendStr(node, view, out);
     return text(std::move(out));
+}
+
+// The text of a field or literal operand without a copy; false for any other operand.
+bool textView(const ExprNode& node, const RecordView& view, std::string_view& out) {
+    if (node.op == ExprOp::kLiteral) {
+        out = node.literal.text;
+        return true;
+    }
+    if (node.op == ExprOp::kField && view.fields[node.field].type == 'C') {
+        out = fieldBytes(view.fields[node.field], view);
+        return true;
+    }
+    return false;
+}
+
+// A comparison of two character operands read in place; false when they are not both fields or
+// literals.
+bool compareInPlace(const ExprNode& node, const RecordView& view, bool& result) {
+    std::string_view a;
+    std::string_view b;
+    if (node.args.size() != 2 || node.args[0].type != ExprType::kCharacter ||
+        !textView(node.args[0], view, a) || !textView(node.args[1], view, b)) {
+        return false;
+    }
+    switch (node.op) {
+    case ExprOp::kEqual: result = startsWith(a, b); break;
+    case ExprOp::kNotEqual: result = !startsWith(a, b); break;
+    case ExprOp::kExactEqual: result = a == b; break;
+    case ExprOp::kLess: result = compareText(a, b) < 0; break;
+    case ExprOp::kLessEqual: result = compareText(a, b) <= 0; break;
+    case ExprOp::kGreater: result = compareText(a, b) > 0; break;
+    case ExprOp::kGreaterEqual: result = compareText(a, b) >= 0; break;
+    case ExprOp::kContained: result = b.find(a) != std::string_view::npos; break;
+    default: return false;
+    }
+    return true;
 }
 
 ExprValue substrOf(const ExprNode& node, const RecordView& view) {
@@ -213,6 +276,63 @@ ExprValue evaluate(const ExprNode& node, const RecordView& view) {
     case ExprOp::kGreaterEqual: return logical(compare(a, b) >= 0);
     default: return logical(b.text.find(a.text) != std::string::npos);  // '$'
     }
+}
+
+void appendText(const ExprNode& node, const RecordView& view, std::string& out) {
+    switch (node.op) {
+    case ExprOp::kLiteral: out += node.literal.text; return;
+    case ExprOp::kField:
+        if (view.fields[node.field].type == 'C') {
+            out += fieldBytes(view.fields[node.field], view);
+            return;
+        }
+        break;
+    case ExprOp::kStr: appendStr(node, view, out); return;
+    case ExprOp::kAdd:
+        if (node.type == ExprType::kCharacter) {
+            appendText(node.args[0], view, out);
+            appendText(node.args[1], view, out);
+            return;
+        }
+        break;
+    default: break;
+    }
+    out += evaluate(node, view).text;
+}
+
+double evaluateNumber(const ExprNode& node, const RecordView& view) {
+    switch (node.op) {
+    case ExprOp::kField: {
+        const FieldDesc& desc = view.fields[node.field];
+        if (desc.type != 'C' && desc.type != 'L') return numberOf(desc, fieldBytes(desc, view));
+        break;
+    }
+    case ExprOp::kRecNo: return view.recNo;
+    default: break;
+    }
+    return evaluate(node, view).number;
+}
+
+bool evaluateLogical(const ExprNode& node, const RecordView& view) {
+    switch (node.op) {
+    case ExprOp::kField: {
+        const FieldDesc& desc = view.fields[node.field];
+        if (desc.type == 'L') return logicalOf(fieldBytes(desc, view));
+        break;
+    }
+    case ExprOp::kDeleted: return !view.record.empty() && view.record[0] == '*';
+    case ExprOp::kNot: return !evaluateLogical(node.args[0], view);
+    case ExprOp::kAnd:
+        return evaluateLogical(node.args[0], view) && evaluateLogical(node.args[1], view);
+    case ExprOp::kOr:
+        return evaluateLogical(node.args[0], view) || evaluateLogical(node.args[1], view);
+    default: {
+        bool result = false;
+        if (compareInPlace(node, view, result)) return result;
+        break;
+    }
+    }
+    return evaluate(node, view).logical;
 }
 
 }  // namespace xbase

@@ -29,9 +29,7 @@ int CdxIndex::recordWriting(uint32_t recNo, std::span<const char> oldRecord,
     if (oldRecord.empty() && file_->exclusive() && !file_->readOnly()) {
         // Nobody else reads the file before it is flushed: new keys land together, sorted.
         for (Tag& tag : tags_) {
-            if (std::optional<std::string> key = tag.keyFor(after)) {
-                tag.tree().insertLater(*key, recNo);
-            }
+            if (tag.keyInto(after, newKey_)) tag.tree().insertLater(newKey_, recNo);
         }
         return kSuccess;
     }

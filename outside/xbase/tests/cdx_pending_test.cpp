@@ -63,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(KeyLengths, PendingEntriesOrder,
                          ::testing::Values(PendingCase{1, false}, PendingCase{8, false},
                                            PendingCase{10, true}, PendingCase{16, false},
                                            PendingCase{17, true}, PendingCase{40, false}),
-                         [](const ::testing::TestParamInfo<PendingCase>& info) {
-                             return "Length" + std::to_string(info.param.keyLength) +
-                                    (info.param.unique ? "Unique" : "");
+                         [](const ::testing::TestParamInfo<PendingCase>& param) {
+                             return "Length" + std::to_string(param.param.keyLength) +
+                                    (param.param.unique ? "Unique" : "");
                          });
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "large_block.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace xbase {
+namespace {
+
+size_t roundedUp(size_t bytes) { return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock; }
+
+}  // namespace
+
+void* allocateLarge(size_t bytes) {
+    size_t size = roundedUp(bytes);
+    // One block more than asked, so that an aligned range fits; the ends outside it go back.
+    size_t mapped = size + kLargeBlock;
+    void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    auto start = reinterpret_cast<uintptr_t>(map);
+    uintptr_t aligned = (start + kLargeBlock - 1) & ~(uintptr_t{kLargeBlock} - 1);
+    if (aligned > start) ::munmap(map, aligned - start);
+    size_t after = start + mapped - (aligned + size);
+    if (after > 0) ::munmap(reinterpret_cast<void*>(aligned + size), after);
+    auto* block = reinterpret_cast<void*>(aligned);
+    // Only advice: without huge pages the block works the same.
+    ::madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
+
+void freeLarge(void* block, size_t bytes) { ::munmap(block, roundedUp(bytes)); }
+
+}  // namespace xbase
