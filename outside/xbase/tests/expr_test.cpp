@@ -3,10 +3,50 @@
 
 #include <string>
 
+#include "context.h"
+#include "expr_eval.h"
+#include "expr_parser.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {
 namespace {
+
+// Expressions with their text for record 2 of the fixture.
+const std::pair<const char*, const char*> kValueCases[] = {
+    {"NAME", "alpha     "},
+    {"name+STR(QTY,5)", "alpha        42"},
+    {"STR(QTY,5,0)+STR(AMOUNT,8,2)", "   42   -7.25"},
+    {"STR(AMOUNT)", "        -7"},
+    {"STR(123456,5)", "*****"},
+    {"STR(QTY-50,6,2)", " -8.00"},
+    {"RECNO()", "2"},
+    {"DELETED()", "T"},
+    {".NOT. DELETED()", "F"},
+    {"!DELETED()", "F"},
+    {"(NAME='alp').AND.(.NOT. DELETED())", "F"},
+    {"PRINTED='F'.AND.(OLDSTATE<128.OR.NEWSTATE>=128)", "F"},
+    {"PRINTED='F'.AND.(OLDSTATE>=128.OR.NEWSTATE>=128)", "T"},
+    {"'ab' = 'abc'", "F"},
+    {"'abc' = 'ab'", "T"},
+    {"'abc' == 'ab'", "F"},
+    {"'ab' < 'ab '", "F"},
+    {"'ab' # 'ac'", "T"},
+    {"'lph' $ NAME", "T"},
+    {"NAME > 'alp'", "T"},
+    {"NAME <= 'alp'", "F"},
+    {"NAME == 'alpha'", "F"},
+    {"PRINTED # 'T' .AND. OK", "T"},
+    {"QTY*2+1", "85"},
+    {"-QTY/4", "-10.5"},
+    {"BORN", "20000101"},
+    {"DTOS(BORN+31)", "20000201"},
+    {"UPPER(SUBSTR(NAME,2,3))", "LPH"},
+    {"TRIM(NAME)-'x'", "alphax"},
+    {"IIF(OK, 'y', 'n')", "y"},
+    {"VAL('12.5')+1", "13.5"},
+    {"events->QTY", "42"},
+    {"[br]+\"ack\"", "brack"},
+};
 
 class ExprTest : public XbaseTest {
 protected:
@@ -40,38 +80,38 @@ protected:
 };
 
 TEST_F(ExprTest, EvaluatesForTheCurrentRecord) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"NAME", "alpha     "},
-        {"name+STR(QTY,5)", "alpha        42"},
-        {"STR(QTY,5,0)+STR(AMOUNT,8,2)", "   42   -7.25"},
-        {"STR(AMOUNT)", "        -7"},
-        {"STR(123456,5)", "*****"},
-        {"STR(QTY-50,6,2)", " -8.00"},
-        {"RECNO()", "2"},
-        {"DELETED()", "T"},
-        {".NOT. DELETED()", "F"},
-        {"!DELETED()", "F"},
-        {"(NAME='alp').AND.(.NOT. DELETED())", "F"},
-        {"PRINTED='F'.AND.(OLDSTATE<128.OR.NEWSTATE>=128)", "F"},
-        {"PRINTED='F'.AND.(OLDSTATE>=128.OR.NEWSTATE>=128)", "T"},
-        {"'ab' = 'abc'", "F"},
-        {"'abc' = 'ab'", "T"},
-        {"'abc' == 'ab'", "F"},
-        {"'ab' < 'ab '", "F"},
-        {"'ab' # 'ac'", "T"},
-        {"'lph' $ NAME", "T"},
-        {"QTY*2+1", "85"},
-        {"-QTY/4", "-10.5"},
-        {"BORN", "20000101"},
-        {"DTOS(BORN+31)", "20000201"},
-        {"UPPER(SUBSTR(NAME,2,3))", "LPH"},
-        {"TRIM(NAME)-'x'", "alphax"},
-        {"IIF(OK, 'y', 'n')", "y"},
-        {"VAL('12.5')+1", "13.5"},
-        {"events->QTY", "42"},
-        {"[br]+\"ack\"", "brack"},
-    };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(eval(text), expected) << text;
+    for (const auto& [text, expected] : kValueCases) EXPECT_EQ(eval(text), expected) << text;
+}
+
+// Keys and filters of written records are evaluated in place; they must give what the values
+// give, for a blank record and a filled, deleted one.
+TEST_F(ExprTest, InPlaceEvaluationAgreesWithValues) {
+    Table& table = *t_->table;
+    for (long recNo : {1L, 2L}) {
+        ASSERT_EQ(d4goLow2(t_, recNo, 1, 0), 0);
+        RecordView view{{table.record(), table.recordLength()}, table.fields(), table.recNo()};
+        for (const auto& [text, expected] : kValueCases) {
+            ExprParseResult parsed = parseExpression(text, table.fields(), "events");
+            ASSERT_EQ(parsed.error, 0) << text;
+            ExprValue value = evaluate(parsed.root, view);
+            switch (parsed.root.type) {
+            case ExprType::kCharacter: {
+                std::string out = "<";
+                appendText(parsed.root, view, out);
+                EXPECT_EQ(out, "<" + value.text) << text << " in record " << recNo;
+                break;
+            }
+            case ExprType::kLogical:
+                EXPECT_EQ(evaluateLogical(parsed.root, view), value.logical)
+                    << text << " in record " << recNo;
+                break;
+            default:
+                EXPECT_EQ(evaluateNumber(parsed.root, view), value.number)
+                    << text << " in record " << recNo;
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(ExprTest, ReportsBadExpressions) {
