@@ -22,9 +22,11 @@ class PendingEntries {
         uint32_t recNo;
         uint32_t tail;  // index of the item's tail in its run
     };
+    using Items = std::vector<Item, LargeBlockAllocator<Item>>;
     struct Run {
-        std::vector<Item, LargeBlockAllocator<Item>> items;
+        Items items;
         std::vector<char, LargeBlockAllocator<char>> tails;
+        bool recordOrder = true;  // items arrived in ascending record numbers
     };
     // Items per run: one large block, which still sorts within the processor's caches.
     static constexpr size_t kRunItems = kLargeBlock / sizeof(Item);
@@ -46,14 +48,19 @@ public:
         friend class PendingEntries;
         Reader(size_t keyLength, std::vector<Run> runs, bool unique);
 
-        bool before(size_t runA, size_t runB) const;
+        // A run's next item, copied so that the merge compares without reaching into runs.
+        struct Head {
+            Item item;
+            size_t run;
+        };
+        bool before(const Head& a, const Head& b) const;
         void siftDown(size_t at);
 
         size_t keyLength_;
         bool unique_;
         std::vector<Run> runs_;
-        std::vector<size_t> at_;    // next item of each run
-        std::vector<size_t> heap_;  // runs with items left, the one with the smallest next on top
+        std::vector<size_t> at_;  // next item of each run
+        std::vector<Head> heap_;  // runs with items left, the smallest next item on top
         std::string key_;
         bool started_ = false;
     };
@@ -64,10 +71,12 @@ private:
     static bool less(size_t keyLength, const Run& runA, const Item& a, const Run& runB,
                      const Item& b);
     void sortLast();
+    void radixSort(Items& items);
 
     size_t keyLength_;
     char fill_;
     std::vector<Run> runs_;
+    Items scratch_;  // the other half of a run's sort
 };
 
 }  // namespace xbase::cdx

@@ -16,12 +16,13 @@ namespace {
 struct PendingCase {
     size_t keyLength;
     bool unique;
+    bool recordOrder;  // entries arrive in ascending record numbers, as appends give them
 };
 
 class PendingEntriesOrder : public ::testing::TestWithParam<PendingCase> {};
 
 TEST_P(PendingEntriesOrder, MatchesASortOfAllEntries) {
-    const auto [keyLength, unique] = GetParam();
+    const auto [keyLength, unique, recordOrder] = GetParam();
     std::mt19937 random(7);
     // Two distinct bytes, so keys repeat and share long prefixes, the tails included; short
     // keys get their fill byte added.
@@ -29,13 +30,12 @@ TEST_P(PendingEntriesOrder, MatchesASortOfAllEntries) {
     std::uniform_int_distribution<size_t> length(0, keyLength);
     PendingEntries pending(keyLength, ' ');
     std::vector<std::pair<std::string, uint32_t>> expected;
-    // Record numbers mostly ascending, as appends give them, with some out of order.
     for (uint32_t i = 0; i < 100000; ++i) {
         std::string key;
         for (size_t n = length(random); key.size() < n;) {
             key += static_cast<char>('a' + byte(random));
         }
-        uint32_t recNo = i % 1000 == 999 ? i / 2 : i + 1;
+        uint32_t recNo = !recordOrder && i % 1000 == 999 ? i / 2 : i + 1;
         pending.add(key, recNo);
         key.resize(keyLength, ' ');
         expected.emplace_back(key, recNo);
@@ -60,12 +60,14 @@ TEST_P(PendingEntriesOrder, MatchesASortOfAllEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyLengths, PendingEntriesOrder,
-                         ::testing::Values(PendingCase{1, false}, PendingCase{8, false},
-                                           PendingCase{10, true}, PendingCase{16, false},
-                                           PendingCase{17, true}, PendingCase{40, false}),
+                         ::testing::Values(PendingCase{1, false, true}, PendingCase{8, false, true},
+                                           PendingCase{8, false, false}, PendingCase{10, true, true},
+                                           PendingCase{16, false, true}, PendingCase{17, true, false},
+                                           PendingCase{40, false, true}),
                          [](const ::testing::TestParamInfo<PendingCase>& param) {
                              return "Length" + std::to_string(param.param.keyLength) +
-                                    (param.param.unique ? "Unique" : "");
+                                    (param.param.unique ? "Unique" : "") +
+                                    (param.param.recordOrder ? "" : "Unordered");
                          });
 
 }  // namespace
