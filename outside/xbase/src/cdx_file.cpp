@@ -32,6 +32,7 @@ int CdxFile::flush() {
     }
     writeRun();
     dirty_.clear();
+    dirtyMemory_.release();
     return rc;
 }
 

@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 #include <map>
+#include <memory_resource>
 #include <unordered_map>
 
 #include "cdx_node.h"
 #include "error_sink.h"
 #include "file_io.h"
+#include "large_block.h"
 
 namespace xbase::cdx {
 
@@ -85,7 +87,10 @@ private:
     bool readOnly_ = false;
     ErrorSink& sink_;
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
-    std::map<uint32_t, Page> dirty_;
+    // Held-back pages come and go together: their nodes are carved from one growing buffer,
+    // given back when the last is written.
+    std::pmr::monotonic_buffer_resource dirtyMemory_{largeBlockResource()};
+    std::pmr::map<uint32_t, Page> dirty_{&dirtyMemory_};
     int readDepth_ = 0;
     int writeDepth_ = 0;
     bool wrote_ = false;

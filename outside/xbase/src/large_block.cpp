@@ -10,6 +10,23 @@ namespace {
 
 size_t roundedUp(size_t bytes) { return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock; }
 
+class LargeBlockResource final : public std::pmr::memory_resource {
+    void* do_allocate(size_t bytes, size_t alignment) override {
+        if (bytes < kLargeBlock / 2) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+        return allocateLarge(bytes);
+    }
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override {
+        if (bytes < kLargeBlock / 2) {
+            std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+        } else {
+            freeLarge(p, bytes);
+        }
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+};
+
 }  // namespace
 
 void* allocateLarge(size_t bytes) {
@@ -30,5 +47,10 @@ void* allocateLarge(size_t bytes) {
 }
 
 void freeLarge(void* block, size_t bytes) { ::munmap(block, roundedUp(bytes)); }
+
+std::pmr::memory_resource* largeBlockResource() {
+    static LargeBlockResource resource;
+    return &resource;
+}
 
 }  // namespace xbase

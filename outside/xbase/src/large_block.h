@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 
 namespace xbase {
 
@@ -13,6 +14,11 @@ inline constexpr size_t kLargeBlock = size_t{2} << 20;
 // Throws std::bad_alloc when the system refuses; bytes rounded up to whole blocks.
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block, size_t bytes);
+
+// A resource for containers of many small nodes that grow large (pages held back for an index):
+// requests of half a block or more are served as for LargeBlockAllocator, smaller ones from the
+// ordinary heap. Meant as the upstream of a monotonic buffer resource.
+std::pmr::memory_resource* largeBlockResource();
 
 // Buffers below half a block come from the ordinary heap.
 template <class T>
