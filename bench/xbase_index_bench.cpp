@@ -69,6 +69,10 @@ Timing fill(CODE4& cb, const std::string& path, long count, bool tagged) {
 
 int main(int argc, char** argv) {
     long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+    if (count <= 0 || argc > 3) {
+        std::fprintf(stderr, "usage: xbase_index_bench [records] [directory]\n");
+        return 2;
+    }
     std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2])
                                          : std::filesystem::temp_directory_path() /
                                                ("xbase_index_bench_" + std::to_string(::getpid()));
