@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "block_cache_file.h"
 #include "fpt_layout.h"
 #include "table.h"
 #include "table_paths.h"
@@ -46,7 +47,9 @@ int Table::open(const fs::path& dbf, const fs::path& base, const TableOptions& o
         int code = openErrorCode(opened.error);
         return code == kErrFileFind ? code : sink.report(code, dbf.string());
     }
-    table->file_ = std::move(opened.file);
+    // Nobody else changes a file held exclusively, so its records can be served from memory.
+    table->file_ = options.exclusive ? std::make_unique<BlockCacheFile>(std::move(opened.file))
+                                     : std::move(opened.file);
     table->locks_ = std::make_unique<LockManager>(*table->file_, options.exclusive);
     if (int rc = table->load(opener); rc != kSuccess) return rc;
     out = std::move(table);
