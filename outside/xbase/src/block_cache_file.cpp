@@ -107,4 +107,16 @@ bool BlockCacheFile::truncate(uint64_t length) {
     return done;
 }
 
+void BlockCacheFile::clear() {
+    slots_.clear();
+    owners_.clear();
+    free_.clear();
+    slotByBlock_.clear();
+    slots_.shrink_to_fit();
+    owners_.shrink_to_fit();
+    free_.shrink_to_fit();
+    slotByBlock_.shrink_to_fit();
+    hand_ = 0;
+}
+
 }  // namespace xbase

@@ -22,8 +22,7 @@ public:
     static constexpr size_t kBlockBytes = 4096;
     static constexpr size_t kDefaultBudgetBytes = size_t{64} << 20;
 
-    explicit BlockCacheFile(std::unique_ptr<File> file,
-                            size_t budgetBytes = kDefaultBudgetBytes);
+    explicit BlockCacheFile(std::unique_ptr<File> file, size_t budgetBytes = kDefaultBudgetBytes);
 
     long long readAt(uint64_t offset, std::span<std::byte> buffer) override;
     bool writeAt(uint64_t offset, std::span<const std::byte> bytes) override;
@@ -33,6 +32,9 @@ public:
         return file_->tryLock(offset, length, kind);
     }
     void unlock(uint64_t offset, uint64_t length) override { file_->unlock(offset, length); }
+
+    // Gives the cached blocks' memory back; later reads fill the cache afresh.
+    void clear();
 
 private:
     static constexpr uint64_t kNoBlock = ~uint64_t{0};
@@ -47,10 +49,10 @@ private:
     std::unique_ptr<File> file_;
     size_t capacity_;  // slots
     std::vector<std::unique_ptr<std::byte[]>> slots_;
-    std::vector<uint64_t> owners_;  // the block each slot holds, kNoBlock when free
+    std::vector<uint64_t> owners_;       // the block each slot holds, kNoBlock when free
     std::vector<uint32_t> slotByBlock_;  // slot + 1 by block index, 0 when not cached
-    std::vector<uint32_t> free_;  // slots that hold no block
-    size_t hand_ = 0;  // the next slot to reuse once all are taken, oldest first
+    std::vector<uint32_t> free_;         // slots that hold no block
+    size_t hand_ = 0;                    // the next slot to reuse once all are taken, oldest first
     // The block last found short (the file's end is in it): read straight from the file until a
     // write reaches it.
     uint64_t partial_ = kNoBlock;

@@ -372,6 +372,7 @@ void Table::freeBlocks() {
     readAhead_.clear();
     readAhead_.shrink_to_fit();
     raCount_ = 0;
+    if (blockCache_) blockCache_->clear();
     if (memoFile_) memoFile_->freeReadAhead();
 }
 

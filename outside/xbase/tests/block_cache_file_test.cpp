@@ -69,7 +69,9 @@ protected:
     bool write(uint64_t offset, const std::string& bytes) {
         return file_->writeAt(offset, std::as_bytes(std::span(bytes)));
     }
-    std::string onDisk(uint64_t offset, size_t length) { return disk_.bytes.substr(offset, length); }
+    std::string onDisk(uint64_t offset, size_t length) {
+        return disk_.bytes.substr(offset, length);
+    }
 
     Disk disk_;
     std::unique_ptr<BlockCacheFile> file_;
@@ -89,6 +91,9 @@ TEST_F(BlockCacheFileTest, ReadsComeFromCachedBlocksAndSeeEachWrite) {
     // Larger than a block: straight from the file, and the same bytes as through the cache.
     EXPECT_EQ(read(0, 2 * kBlock), onDisk(0, 2 * kBlock));
     EXPECT_EQ(disk_.reads, 3);
+    file_->clear();
+    EXPECT_EQ(read(kBlock - 6, 14), onDisk(kBlock - 6, 14));
+    EXPECT_EQ(disk_.reads, 5);
 }
 
 TEST_F(BlockCacheFileTest, FileEndStaysShortUntilTheFileGrowsOrAfterItShrinks) {
