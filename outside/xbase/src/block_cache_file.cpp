@@ -1,3 +1,4 @@
+// Serving a file's small reads from whole blocks kept in memory.
 #include "block_cache_file.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@ constexpr uint64_t kCachedBlocks = uint64_t{1} << 22;
 BlockCacheFile::BlockCacheFile(std::unique_ptr<File> file, size_t budgetBytes)
     : file_(std::move(file)), capacity_(std::max<size_t>(1, budgetBytes / kBlockBytes)) {}
 
-const uint32_t* BlockCacheFile::slotOf(uint64_t index) const {
+std::byte* BlockCacheFile::cached(uint64_t index) {
     if (index >= slotByBlock_.size() || slotByBlock_[index] == 0) return nullptr;
-    return &slotByBlock_[index];
+    return slots_[slotByBlock_[index] - 1].get();
 }
 
 void BlockCacheFile::drop(uint64_t index) {
@@ -28,7 +29,7 @@ void BlockCacheFile::drop(uint64_t index) {
 }
 
 const std::byte* BlockCacheFile::block(uint64_t index) {
-    if (const uint32_t* held = slotOf(index)) return slots_[*held - 1].get();
+    if (std::byte* held = cached(index)) return held;
     if (index >= kCachedBlocks || index == partial_) return nullptr;
     uint32_t slot = 0;
     if (!free_.empty()) {
@@ -62,14 +63,14 @@ long long BlockCacheFile::readAt(uint64_t offset, std::span<std::byte> buffer) {
     size_t done = 0;
     while (done < buffer.size()) {
         uint64_t at = offset + done;
-        const std::byte* cached = block(at / kBlockBytes);
-        if (cached == nullptr) {
+        const std::byte* bytes = block(at / kBlockBytes);
+        if (bytes == nullptr) {
             long long rest = file_->readAt(at, buffer.subspan(done));
             return rest < 0 ? -1 : static_cast<long long>(done) + rest;
         }
         size_t within = static_cast<size_t>(at % kBlockBytes);
         size_t n = std::min(kBlockBytes - within, buffer.size() - done);
-        std::memcpy(buffer.data() + done, cached + within, n);
+        std::memcpy(buffer.data() + done, bytes + within, n);
         done += n;
     }
     return static_cast<long long>(done);
@@ -83,7 +84,7 @@ bool BlockCacheFile::writeAt(uint64_t offset, std::span<const std::byte> bytes) 
     // The file may have grown over the block found short.
     if (partial_ != kNoBlock && last >= partial_) partial_ = kNoBlock;
     for (uint64_t index = first; index <= last && index < slotByBlock_.size(); ++index) {
-        const uint32_t* held = slotOf(index);
+        std::byte* held = cached(index);
         if (held == nullptr) continue;
         if (!written) {
             drop(index);
@@ -91,8 +92,8 @@ bool BlockCacheFile::writeAt(uint64_t offset, std::span<const std::byte> bytes) 
         }
         uint64_t from = std::max(offset, index * kBlockBytes);
         uint64_t to = std::min(offset + bytes.size(), (index + 1) * kBlockBytes);
-        std::memcpy(slots_[*held - 1].get() + (from - index * kBlockBytes),
-                    bytes.data() + (from - offset), static_cast<size_t>(to - from));
+        std::memcpy(held + (from - index * kBlockBytes), bytes.data() + (from - offset),
+                    static_cast<size_t>(to - from));
     }
     return written;
 }
@@ -100,7 +101,7 @@ bool BlockCacheFile::writeAt(uint64_t offset, std::span<const std::byte> bytes) 
 bool BlockCacheFile::truncate(uint64_t length) {
     bool done = file_->truncate(length);
     for (uint64_t index = length / kBlockBytes; index < slotByBlock_.size(); ++index) {
-        if (slotOf(index) != nullptr) drop(index);
+        if (cached(index) != nullptr) drop(index);
     }
     slotByBlock_.resize(std::min<uint64_t>(slotByBlock_.size(), length / kBlockBytes));
     partial_ = kNoBlock;
@@ -108,14 +109,10 @@ bool BlockCacheFile::truncate(uint64_t length) {
 }
 
 void BlockCacheFile::clear() {
-    slots_.clear();
-    owners_.clear();
-    free_.clear();
-    slotByBlock_.clear();
-    slots_.shrink_to_fit();
-    owners_.shrink_to_fit();
-    free_.shrink_to_fit();
-    slotByBlock_.shrink_to_fit();
+    slots_ = {};
+    owners_ = {};
+    slotByBlock_ = {};
+    free_ = {};
     hand_ = 0;
 }
 

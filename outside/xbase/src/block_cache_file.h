@@ -42,8 +42,8 @@ private:
     // The cached bytes of block index, loaded when needed; null when the file does not hold the
     // whole block (or cannot be read).
     const std::byte* block(uint64_t index);
-    // The slot of block index, or null when it is not cached.
-    const uint32_t* slotOf(uint64_t index) const;
+    // The bytes of block index when it is cached, else null.
+    std::byte* cached(uint64_t index);
     void drop(uint64_t index);
 
     std::unique_ptr<File> file_;

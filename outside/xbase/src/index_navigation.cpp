@@ -73,8 +73,8 @@ int locate(DATA4& data, Cursor& cursor, bool& exact) {
     if (state.cursor.valid() && state.cursorTag == state.selected &&
         state.cursorGeneration == fileOf(data).generation() &&
         state.cursor.entry().recNo == table.recNo()) {
-        // Taken, not copied: the move that follows remembers the cursor again, and a walk
-        // that fails without one finds the record by its key.
+        // Taken rather than copied, a shared pointer less to count at every step: enter() puts
+        // it back, and after a walk that fails first the record is found by its key.
         cursor = std::move(state.cursor);
         exact = true;
         return kSuccess;

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "block_cache_file.h"
 #include "dbf_layout.h"
 #include "error_sink.h"
 #include "file_io.h"
@@ -26,6 +25,8 @@
 #include "record_observer.h"
 
 namespace xbase {
+
+class BlockCacheFile;
 
 struct TableOptions {
     bool readOnly = false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "block_cache_file.h"
 #include "fpt_layout.h"
 #include "table.h"
 #include "table_paths.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "block_cache_file.h"
 #include "field_codec.h"
 #include "table.h"
 #include "xbase/xbase_codes.h"
