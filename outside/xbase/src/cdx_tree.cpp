@@ -114,7 +114,7 @@ int Tree::next(Cursor& cursor) {
         std::shared_ptr<const Node> node = load(offset);
         if (!node) return kErrNotIndexFile;
         if (!node->entries.empty()) {
-            cursor.leaf = node;
+            cursor.leaf = std::move(node);
             cursor.leafOffset = offset;
             cursor.index = 0;
             return kSuccess;
@@ -135,9 +135,9 @@ int Tree::previous(Cursor& cursor) {
         std::shared_ptr<const Node> node = load(offset);
         if (!node) return kErrNotIndexFile;
         if (!node->entries.empty()) {
-            cursor.leaf = node;
-            cursor.leafOffset = offset;
             cursor.index = node->entries.size() - 1;
+            cursor.leaf = std::move(node);
+            cursor.leafOffset = offset;
             return kSuccess;
         }
         offset = node->left;

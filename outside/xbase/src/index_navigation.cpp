@@ -42,7 +42,7 @@ int firstInOrder(DATA4& data, Cursor& cursor, bool bottom) {
 }
 
 // Makes the cursor's record current and remembers the cursor.
-int enter(DATA4& data, const Cursor& cursor) {
+int enter(DATA4& data, Cursor cursor) {
     IndexState& state = data.indexes;
     int rc = data.table->go(cursor.entry().recNo);
     if (rc == kEntry) {
@@ -50,7 +50,7 @@ int enter(DATA4& data, const Cursor& cursor) {
                                       "record " + std::to_string(cursor.entry().recNo));
     }
     if (rc != kSuccess) return rc;
-    state.cursor = cursor;
+    state.cursor = std::move(cursor);
     state.cursorTag = state.selected;
     state.cursorGeneration = fileOf(data).generation();
     return kSuccess;
@@ -73,7 +73,9 @@ int locate(DATA4& data, Cursor& cursor, bool& exact) {
     if (state.cursor.valid() && state.cursorTag == state.selected &&
         state.cursorGeneration == fileOf(data).generation() &&
         state.cursor.entry().recNo == table.recNo()) {
-        cursor = state.cursor;
+        // Taken rather than copied, a shared pointer less to count at every step: enter() puts
+        // it back, and after a walk that fails first the record is found by its key.
+        cursor = std::move(state.cursor);
         exact = true;
         return kSuccess;
     }
@@ -97,7 +99,7 @@ int tagTop(DATA4& data, bool bottom) {
     Cursor cursor;
     int rc = firstInOrder(data, cursor, bottom);
     if (rc == kEof) return leave(data);
-    return rc != kSuccess ? rc : enter(data, cursor);
+    return rc != kSuccess ? rc : enter(data, std::move(cursor));
 }
 
 int tagSkip(DATA4& data, long count) {
@@ -125,16 +127,17 @@ int tagSkip(DATA4& data, long count) {
             --steps;
         }
     }
-    Cursor last = cursor;
+    Cursor last;  // a backward walk's position before its step
     for (; steps > 0; --steps) {
+        if (count < 0) last = cursor;
         int rc = count > 0 ? forward(data, cursor) : backward(data, cursor);
         if (rc == kEof) break;
         if (rc != kSuccess) return rc;
-        last = cursor;
     }
-    if (steps == 0) return enter(data, cursor);
+    if (steps == 0) return enter(data, std::move(cursor));
     if (count > 0) return leave(data);
-    int rc = enter(data, last);  // before the first: stays on the first, as in record order
+    // Before the first: stays on the first, as in record order.
+    int rc = enter(data, std::move(last));
     return rc != kSuccess ? rc : kBof;
 }
 
@@ -170,8 +173,9 @@ int tagSeek(DATA4& data, const char* key, bool next) {
     }
     if (rc == kEof) return leave(data);
     if (rc != kSuccess) return rc;
-    if ((rc = enter(data, cursor)) != kSuccess) return rc;
-    return startsWith(cursor.entry().key, wanted) ? kSuccess : kAfter;
+    bool found = startsWith(cursor.entry().key, wanted);
+    if ((rc = enter(data, std::move(cursor))) != kSuccess) return rc;
+    return found ? kSuccess : kAfter;
 }
 
 int tagSync(DATA4& data, TAG4& tag) {
@@ -184,7 +188,7 @@ int tagSync(DATA4& data, TAG4& tag) {
     bool exact = false;
     if (int rc = locate(data, cursor, exact); rc != kSuccess) return rc;
     if (exact) {
-        data.indexes.cursor = cursor;
+        data.indexes.cursor = std::move(cursor);
         data.indexes.cursorTag = &tag;
         data.indexes.cursorGeneration = tag.index->cdx->file().generation();
     }

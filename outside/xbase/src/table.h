@@ -26,6 +26,8 @@
 
 namespace xbase {
 
+class BlockCacheFile;
+
 struct TableOptions {
     bool readOnly = false;
     bool exclusive = false;
@@ -102,7 +104,7 @@ public:
     int goEof();
     // Marks the table as having its production index (header flag 0x01), so it opens with it.
     int markStructuralIndex();
-    // Drops the read-ahead block and the memo cache.
+    // Drops the read-ahead block, the cached file blocks and the memo cache.
     void freeBlocks();
 
 private:
@@ -157,6 +159,7 @@ private:
     TableOptions options_;
     ErrorSink& sink_;
     std::unique_ptr<File> file_;
+    BlockCacheFile* blockCache_ = nullptr;  // file_ itself in exclusive use
     std::unique_ptr<MemoFile> memoFile_;
     std::unique_ptr<LockManager> locks_;
     std::vector<std::unique_ptr<RecordObserver>> observers_;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "block_cache_file.h"
 #include "fpt_layout.h"
 #include "table.h"
 #include "table_paths.h"
@@ -46,7 +47,14 @@ int Table::open(const fs::path& dbf, const fs::path& base, const TableOptions& o
         int code = openErrorCode(opened.error);
         return code == kErrFileFind ? code : sink.report(code, dbf.string());
     }
-    table->file_ = std::move(opened.file);
+    if (options.exclusive) {
+        // Nobody else changes a file held exclusively, so its records can be served from memory.
+        auto cached = std::make_unique<BlockCacheFile>(std::move(opened.file));
+        table->blockCache_ = cached.get();
+        table->file_ = std::move(cached);
+    } else {
+        table->file_ = std::move(opened.file);
+    }
     table->locks_ = std::make_unique<LockManager>(*table->file_, options.exclusive);
     if (int rc = table->load(opener); rc != kSuccess) return rc;
     out = std::move(table);
@@ -143,6 +151,7 @@ int Table::close() {
     observers_.clear();
     memoFile_.reset();
     locks_.reset();
+    blockCache_ = nullptr;
     file_.reset();
     return rc;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "block_cache_file.h"
 #include "field_codec.h"
 #include "table.h"
 #include "xbase/xbase_codes.h"
@@ -372,6 +373,7 @@ void Table::freeBlocks() {
     readAhead_.clear();
     readAhead_.shrink_to_fit();
     raCount_ = 0;
+    if (blockCache_) blockCache_->clear();
     if (memoFile_) memoFile_->freeReadAhead();
 }
 

@@ -278,6 +278,52 @@ TEST_F(CdxWriteTest, HeldBackKeysLandBeforeEachReadOrChange) {
     expectSound("items");
 }
 
+// In exclusive use records are served from a cache of the data file's blocks: walks in tag
+// order after this object's changes and appends read every record as written, as does a shared
+// open after the close.
+TEST_F(CdxWriteTest, ExclusiveWalksSeeThisObjectsChangesAndAppends) {
+    cb_.accessMode = kAccessExclusive;
+    DATA4* t = createTagged();
+    ASSERT_NE(t, nullptr);
+    std::vector<Row> rows;
+    auto expectRecords = [&](DATA4* d, const char* when) {
+        d4tagSelect(d, d4tag(d, "NQ"));
+        size_t seen = 0;
+        for (int rc = d4top(d); rc == 0 && !d4eof(d); rc = d4skip(d, 1), ++seen) {
+            const Row& row = rows[size_t(d4recNoLow(d) - 1)];
+            ASSERT_EQ(fieldText(d, "NAME"), row.name) << when << ", record " << d4recNoLow(d);
+            ASSERT_EQ(d4deleted(d) != 0, row.deleted) << when << ", record " << d4recNoLow(d);
+        }
+        EXPECT_EQ(seen, rows.size()) << when;
+    };
+    append(t, 3000, rows);
+    ASSERT_EQ(d4flush(t), 0);
+    expectRecords(t, "appended");
+    for (long r = 3; r <= 3000; r += 7) {
+        ASSERT_EQ(d4goLow2(t, r, 1, 0), 0);
+        Row& row = rows[size_t(r - 1)];
+        row.name = "z" + row.name.substr(1);
+        f4assign(d4field(t, "NAME"), row.name.c_str());
+        if (r % 2 == 0) {
+            d4delete(t);
+            row.deleted = true;
+        }
+    }
+    expectRecords(t, "changed");
+    append(t, 500, rows);
+    expectRecords(t, "appended again");
+    ASSERT_EQ(d4flush(t), 0);
+    expectTagsHold(t, rows);
+    ASSERT_EQ(d4close(t), 0);
+    expectSound("items");
+
+    cb_.accessMode = kAccessShared;
+    t = d4open(&cb_, path("items").c_str());
+    ASSERT_NE(t, nullptr);
+    expectRecords(t, "reopened");
+    d4close(t);
+}
+
 // i4create on a filled table builds each tag in one sorted pass, leaves packed full.
 TEST_F(CdxWriteTest, IndexCreatedForAFilledTableIsPackedAndReadable) {
     DATA4* t = createTagged("built", false);
