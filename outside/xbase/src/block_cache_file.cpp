@@ -109,7 +109,8 @@ bool BlockCacheFile::truncate(uint64_t length) {
 }
 
 void BlockCacheFile::clear() {
-    slots_ = {};
+    slots_.clear();
+    slots_.shrink_to_fit();
     owners_ = {};
     slotByBlock_ = {};
     free_ = {};

@@ -42,7 +42,7 @@ void PendingEntries::add(std::string_view key, uint32_t recNo) {
     // Bytes past the key length stay zero: every key of the tree has that length.
     char head[kHeadBytes] = {};
     size_t inHead = std::min(keyLength_, kHeadBytes);
-    std::memcpy(head, key.data(), std::min(key.size(), inHead));
+    if (!key.empty()) std::memcpy(head, key.data(), std::min(key.size(), inHead));
     if (key.size() < inHead) std::memset(head + key.size(), fill_, inHead - key.size());
     auto tail = static_cast<uint32_t>(run.items.size());
     if (!run.items.empty() && recNo <= run.items.back().recNo) run.recordOrder = false;
@@ -152,11 +152,12 @@ bool PendingEntries::Reader::next(std::string_view& key, uint32_t& recNo) {
         putBigEndian(top.item.head, head);
         putBigEndian(top.item.next, head + 8);
         // A unique tree keeps the first record of a key: the others follow it directly.
+        // (Short keys have no tails to compare or copy: their tail pointer may be null.)
         bool repeated = unique_ && started_ && std::memcmp(key_.data(), head, inHead) == 0 &&
-                        std::memcmp(key_.data() + kHeadBytes, tail, inTail) == 0;
+                        (inTail == 0 || std::memcmp(key_.data() + kHeadBytes, tail, inTail) == 0);
         if (!repeated) {
             std::memcpy(key_.data(), head, inHead);
-            std::memcpy(key_.data() + kHeadBytes, tail, inTail);
+            if (inTail > 0) std::memcpy(key_.data() + kHeadBytes, tail, inTail);
             recNo = top.item.recNo;
         }
         if (++at_[top.run] < run.items.size()) {
