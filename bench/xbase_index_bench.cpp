@@ -1,6 +1,7 @@
 // The CDX index layer on a large table: appending with three tags against appending without an
 // index, index pages read per exact seek, and records per second skipped through a tag.
 // Usage: xbase_index_bench [records] [directory]   (defaults: 1000000, a temporary directory)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "context.h"
 #include "xbase/xbase_api.h"
@@ -65,6 +67,19 @@ Timing fill(CODE4& cb, const std::string& path, long count, bool tagged) {
     return {seconds(start), cpuSeconds() - cpuStart};
 }
 
+constexpr int kTurns = 5;
+
+// Wall and processor time each the median of their own.
+Timing median(std::vector<Timing> timings) {
+    auto middle = timings.begin() + static_cast<long>(timings.size() / 2);
+    std::nth_element(timings.begin(), middle, timings.end(),
+                     [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+    double wall = middle->wall;
+    std::nth_element(timings.begin(), middle, timings.end(),
+                     [](const Timing& a, const Timing& b) { return a.cpu < b.cpu; });
+    return {wall, middle->cpu};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,9 +97,17 @@ int main(int argc, char** argv) {
     cb.accessMode = xbase::kAccessExclusive;
     cb.safety = 0;
 
-    Timing plain = fill(cb, (dir / "plain").string(), count, false);
-    Timing tagged = fill(cb, (dir / "tagged").string(), count, true);
-    std::printf("records                       %ld\n", count);
+    // This machine's speed drifts by half between runs of a second: the two appends take turns
+    // and each figure is the median of its turns.
+    std::vector<Timing> plains;
+    std::vector<Timing> taggeds;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        plains.push_back(fill(cb, (dir / "plain").string(), count, false));
+        taggeds.push_back(fill(cb, (dir / "tagged").string(), count, true));
+    }
+    Timing plain = median(plains);
+    Timing tagged = median(taggeds);
+    std::printf("records                       %ld (appends: medians of %d turns)\n", count, kTurns);
     std::printf("append without index          %.2f s (%.2f us/record), cpu %.2f s\n", plain.wall,
                 plain.wall * 1e6 / double(count), plain.cpu);
     std::printf("append with three tags        %.2f s (%.2f us/record), %.1fx (goal <= 5x); "
