@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "cdx_layout.h"
 #include "expr_eval.h"
 #include "field_codec.h"
 
@@ -12,9 +13,9 @@ std::string encodeNumber(double value) {
     if (value == 0) value = 0;  // -0.0 sorts as 0
     auto bits = std::bit_cast<uint64_t>(value);
     bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
-    std::string key(8, '\0');
-    for (int i = 0; i < 8; ++i) key[size_t(i)] = static_cast<char>(bits >> (56 - 8 * i));
-    return key;
+    uint8_t bytes[8];
+    putBe64(bytes, bits);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 double decodeNumber(std::string_view key) {

@@ -111,5 +111,10 @@ inline void putLe16(uint8_t* p, uint16_t v) {
 inline void putBe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
 }
+inline uint64_t getBe64(const uint8_t* p) { return uint64_t(getBe32(p)) << 32 | getBe32(p + 4); }
+inline void putBe64(uint8_t* p, uint64_t v) {
+    putBe32(p, uint32_t(v >> 32));
+    putBe32(p + 4, uint32_t(v));
+}
 
 }  // namespace xbase::cdx

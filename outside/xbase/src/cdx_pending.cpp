@@ -2,26 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <utility>
+
+#include "cdx_layout.h"
 
 namespace xbase::cdx {
 namespace {
 
 constexpr size_t kHeadBytes = 16;
-
-uint64_t bigEndian(const char* bytes) {
-    uint64_t v = 0;
-    std::memcpy(&v, bytes, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v;
-}
-
-void putBigEndian(uint64_t v, char* bytes) {
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    std::memcpy(bytes, &v, sizeof v);
-}
 
 }  // namespace
 
@@ -40,13 +29,13 @@ void PendingEntries::add(std::string_view key, uint32_t recNo) {
     Run& run = runs_.back();
     key = key.substr(0, keyLength_);
     // Bytes past the key length stay zero: every key of the tree has that length.
-    char head[kHeadBytes] = {};
+    uint8_t head[kHeadBytes] = {};
     size_t inHead = std::min(keyLength_, kHeadBytes);
     if (!key.empty()) std::memcpy(head, key.data(), std::min(key.size(), inHead));
     if (key.size() < inHead) std::memset(head + key.size(), fill_, inHead - key.size());
     auto tail = static_cast<uint32_t>(run.items.size());
     if (!run.items.empty() && recNo <= run.items.back().recNo) run.recordOrder = false;
-    run.items.push_back({bigEndian(head), bigEndian(head + 8), recNo, tail});
+    run.items.push_back({getBe64(head), getBe64(head + 8), recNo, tail});
     if (keyLength_ > kHeadBytes) {
         size_t end = run.tails.size() + keyLength_ - kHeadBytes;
         if (key.size() > kHeadBytes) {
@@ -113,7 +102,8 @@ PendingEntries::Reader PendingEntries::take(bool unique) {
     if (!runs_.empty()) sortLast();
     Reader reader(keyLength_, std::move(runs_), unique);
     runs_.clear();
-    scratch_ = Items();
+    scratch_.clear();
+    scratch_.shrink_to_fit();
     return reader;
 }
 
@@ -148,9 +138,9 @@ bool PendingEntries::Reader::next(std::string_view& key, uint32_t& recNo) {
         Head& top = heap_[0];
         const Run& run = runs_[top.run];
         const char* tail = run.tails.data() + size_t{top.item.tail} * inTail;
-        char head[kHeadBytes];
-        putBigEndian(top.item.head, head);
-        putBigEndian(top.item.next, head + 8);
+        uint8_t head[kHeadBytes];
+        putBe64(head, top.item.head);
+        putBe64(head + 8, top.item.next);
         // A unique tree keeps the first record of a key: the others follow it directly.
         // (Short keys have no tails to compare or copy: their tail pointer may be null.)
         bool repeated = unique_ && started_ && std::memcmp(key_.data(), head, inHead) == 0 &&

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,10 @@ class PendingEntries {
         uint32_t recNo;
         uint32_t tail;  // index of the item's tail in its run
     };
-    using Items = std::vector<Item, LargeBlockAllocator<Item>>;
+    using Items = std::pmr::vector<Item>;
     struct Run {
-        Items items;
-        std::vector<char, LargeBlockAllocator<char>> tails;
+        Items items{largeBlockResource()};
+        std::pmr::vector<char> tails{largeBlockResource()};
         bool recordOrder = true;  // items arrived in ascending record numbers
     };
     // Items per run: one large block, which still sorts within the processor's caches.
@@ -76,7 +77,7 @@ private:
     size_t keyLength_;
     char fill_;
     std::vector<Run> runs_;
-    Items scratch_;  // the other half of a run's sort
+    Items scratch_{largeBlockResource()};  // the other half of a run's sort
 };
 
 }  // namespace xbase::cdx

@@ -10,25 +10,6 @@ namespace {
 
 size_t roundedUp(size_t bytes) { return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock; }
 
-class LargeBlockResource final : public std::pmr::memory_resource {
-    void* do_allocate(size_t bytes, size_t alignment) override {
-        if (bytes < kLargeBlock / 2) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-        return allocateLarge(bytes);
-    }
-    void do_deallocate(void* p, size_t bytes, size_t alignment) override {
-        if (bytes < kLargeBlock / 2) {
-            std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
-        } else {
-            freeLarge(p, bytes);
-        }
-    }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-        return this == &other;
-    }
-};
-
-}  // namespace
-
 void* allocateLarge(size_t bytes) {
     size_t size = roundedUp(bytes);
     // One block more than asked, so that an aligned range fits; the ends outside it go back.
@@ -46,7 +27,26 @@ void* allocateLarge(size_t bytes) {
     return block;
 }
 
-void freeLarge(void* block, size_t bytes) { ::munmap(block, roundedUp(bytes)); }
+class LargeBlockResource final : public std::pmr::memory_resource {
+    static bool small(size_t bytes) { return bytes < kLargeBlock / 2; }
+
+    void* do_allocate(size_t bytes, size_t alignment) override {
+        if (small(bytes)) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+        return allocateLarge(bytes);
+    }
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override {
+        if (small(bytes)) {
+            std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+        } else {
+            ::munmap(p, roundedUp(bytes));
+        }
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+};
+
+}  // namespace
 
 std::pmr::memory_resource* largeBlockResource() {
     static LargeBlockResource resource;
