@@ -33,3 +33,15 @@ int AddAck(uint8_t ucBus, uint8_t ucStation, uint8_t ucType, const uint8_t* pbTe
 void StationChanged(uint8_t ucAddress);
 // True while any acknowledgement slot is in use.
 bool AckSlotsInUse();
+
+// A telegram from this station was accepted on bus ucBus: its timer restarts (addresses below 64).
+void StationHeard(uint8_t ucBus, uint8_t ucAddress);
+// An alive record from a station: its timer restarts, its state is re-evaluated, and with flag 1
+// the driver answers at once on that bus.
+void AliveReceived(uint8_t ucBus, uint8_t ucAddress, uint8_t ucFlag);
+// True when the station with this bus address is alive on either bus.
+bool StationAlive(uint8_t ucAddress);
+// Queues the alive telegrams of one cycle on each bus with a send channel.
+void AliveCycle();
+// The next value of a block type's sequence counter, shared by every telegram the driver builds.
+uint8_t NextSequence(uint8_t ucType);
