@@ -113,8 +113,11 @@ void AccessPoint::SendWithAcknowledge(const RequestBlock& request,
         Deliver(MakeConfirmation(request, FDL_LS_IV));
         return;
     }
-    BusFrame frame{FrameKind::kSdaRequest, address_, request[FDL_RB_SSAP], request[FDL_RB_DSAP],
-                   0, 0, std::vector<uint8_t>(telegram.begin(), telegram.end())};
+    BusFrame frame{.kind = FrameKind::kSdaRequest,
+                   .sourceAddress = address_,
+                   .sourceSap = request[FDL_RB_SSAP],
+                   .destinationSap = request[FDL_RB_DSAP],
+                   .payload = std::vector<uint8_t>(telegram.begin(), telegram.end())};
     {
         // Waiting before the frame leaves, so that a quick answer always finds its request.
         std::lock_guard lock(mutex_);
@@ -139,8 +142,11 @@ void AccessPoint::SendWithoutAcknowledge(const RequestBlock& request,
         Deliver(MakeConfirmation(request, FDL_LS_IV));
         return;
     }
-    const BusFrame frame{FrameKind::kSdn, address_, request[FDL_RB_SSAP], request[FDL_RB_DSAP], 0,
-                         0, std::vector<uint8_t>(telegram.begin(), telegram.end())};
+    const BusFrame frame{.kind = FrameKind::kSdn,
+                         .sourceAddress = address_,
+                         .sourceSap = request[FDL_RB_SSAP],
+                         .destinationSap = request[FDL_RB_DSAP],
+                         .payload = std::vector<uint8_t>(telegram.begin(), telegram.end())};
     const std::vector<uint8_t> datagram = EncodeFrame(frame);
     if (station == FDL_BROADCAST) {
         for (const uint8_t other : socket_->StationsOnBus()) {
@@ -188,12 +194,10 @@ void AccessPoint::ReceiveFrames() {
     }
 }
 
-void AccessPoint::HandleDatagram(std::span<const uint8_t> datagram,
-                                 const std::string& senderPath) {
+void AccessPoint::HandleDatagram(std::span<const uint8_t> datagram, const std::string& senderPath) {
     // A larger datagram was cut to buffer size and so fails the frame's size check.
     const std::optional<BusFrame> frame = DecodeFrame(datagram);
-    if (!frame ||
-        senderPath != StationPath(socket_->Folder(), frame->sourceAddress).string()) {
+    if (!frame || senderPath != StationPath(socket_->Folder(), frame->sourceAddress).string()) {
         ++dropped_;
         return;
     }
@@ -216,8 +220,13 @@ void AccessPoint::AnswerRequest(const BusFrame& frame) {
         std::lock_guard lock(mutex_);
         usStatus = StoreIndication(frame, FDL_SDA);
     }
-    const BusFrame answer{FrameKind::kSdaAnswer, address_, frame.destinationSap,
-                          frame.sourceSap, static_cast<uint8_t>(usStatus), frame.requestId, {}};
+    const BusFrame answer{.kind = FrameKind::kSdaAnswer,
+                          .sourceAddress = address_,
+                          .sourceSap = frame.destinationSap,
+                          .destinationSap = frame.sourceSap,
+                          .linkStatus = static_cast<uint8_t>(usStatus),
+                          .requestId = frame.requestId,
+                          .payload = {}};
     socket_->SendTo(frame.sourceAddress, EncodeFrame(answer));
 }
 

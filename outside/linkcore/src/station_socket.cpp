@@ -24,9 +24,7 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address) {
     return true;
 }
 
-UniqueFd NewDatagramSocket() {
-    return UniqueFd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-}
+UniqueFd NewDatagramSocket() { return UniqueFd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)); }
 
 // A socket file that nobody receives on: connecting to it is refused.
 bool IsStaleSocket(const sockaddr_un& address) {
@@ -108,9 +106,9 @@ ssize_t StationSocket::ReceiveOne(std::span<uint8_t> buffer, std::string& sender
         ::recvfrom(fd_.Get(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
                    reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (received < 0) return -1;
-    const size_t stPathBytes =
-        senderLength > offsetof(sockaddr_un, sun_path) ? senderLength - offsetof(sockaddr_un, sun_path)
-                                                       : 0;
+    const size_t stPathBytes = senderLength > offsetof(sockaddr_un, sun_path)
+                                   ? senderLength - offsetof(sockaddr_un, sun_path)
+                                   : 0;
     // An abstract name starts with a 0 byte and so reads as no name: never a station.
     senderPath.assign(sender.sun_path, ::strnlen(sender.sun_path, stPathBytes));
     return received;

@@ -1,7 +1,8 @@
 // Access-point names: the configuration file and the direct form.
+#include "access_config.h"
+
 #include <fstream>
 
-#include "access_config.h"
 #include "bus_fixture.h"
 #include "linkcore/linkcore.h"
 #include "linkcore/scp_errors.h"
@@ -14,11 +15,12 @@ using linkcore::AccessTarget;
 TEST(AccessConfig, MapsNamesToBusAndAddress) {
     AccessTable table;
     uint32_t ulBadLine = 0;
-    ASSERT_TRUE(linkcore::ParseAccessTable("# the two boards\n"
-                                           "/CP_L2_1:/FLC  bus1  2\n"
-                                           "\n"
-                                           "\t/CP_L2_2:/FLC\tline-B_2 126   # second bus\r\n",
-                                           table, ulBadLine));
+    ASSERT_TRUE(
+        linkcore::ParseAccessTable("# the two boards\n"
+                                   "/CP_L2_1:/FLC  bus1  2\n"
+                                   "\n"
+                                   "\t/CP_L2_2:/FLC\tline-B_2 126   # second bus\r\n",
+                                   table, ulBadLine));
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table.at("/CP_L2_1:/FLC").bus, "bus1");
     EXPECT_EQ(table.at("/CP_L2_1:/FLC").address, 2);
