@@ -1,0 +1,6 @@
+# The frame: configuration record and file, command line, console keys.
+kr_add_test(busgate_frame_tests
+    SOURCES
+        BusgateConfig_test.cpp
+        BusgateCommandLine_test.cpp
+    LIBS busgate_frame)
