@@ -1,0 +1,10 @@
+# The transport's rings, queueing, acknowledgement slots, alive monitoring and work-out pass, on
+# real rings without CPs or a server.
+kr_add_test(busgate_transport_tests
+    SOURCES
+        TelegramRing_test.cpp
+        TransportQueue_test.cpp
+        AckSlot_test.cpp
+        StationMonitor_test.cpp
+        TransportWorkOut_test.cpp
+    LIBS busgate_core)
