@@ -1,0 +1,203 @@
+#include "Station.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace plcsim {
+namespace {
+
+constexpr size_t kAckRecordSize = 4;    // source, sequence, repeat, 0
+constexpr size_t kWriteRecordSize = 6;  // object, value
+constexpr size_t kTimeSize = 6;
+
+std::string TimeText(std::span<const uint8_t> record) {
+    char szText[32];
+    std::snprintf(szText, sizeof szText, "%02u-%02u-%02u %02u:%02u:%02u", record[0], record[1],
+                  record[2], record[3], record[4], record[5]);
+    return szText;
+}
+
+}  // namespace
+
+Station::Station(const StationConfig& config, std::map<uint16_t, PlcObject>& objects,
+                 TelegramLog& log)
+    : config_(config),
+      objects_(objects),
+      log_(log),
+      sender_(config.ulAckMs, config.cMaxRepeats, counters_),
+      links_(config.buses.size()) {}
+
+size_t Station::BusIndex(const std::string& bus) const {
+    return static_cast<size_t>(std::find(config_.buses.begin(), config_.buses.end(), bus) -
+                               config_.buses.begin());
+}
+
+bool Station::Join(const std::string& bus, std::string& error) {
+    const size_t stBus = BusIndex(bus);
+    if (stBus >= links_.size() || links_[stBus]) return true;
+    std::unique_ptr<BusLink> link = BusLink::Open(bus, config_.address, error);
+    if (!link) return false;
+    for (uint8_t ucSap : config_.saps) {
+        if (!link->Activate(ucSap) || (bAnswering_ && !link->Arm(ucSap, config_.cArmed))) {
+            error = LinkError("SCP_send");
+            return false;
+        }
+    }
+    links_[stBus] = std::move(link);
+    log_.Note("station " + std::to_string(config_.address) + " joined " + bus);
+    return true;
+}
+
+void Station::Cut(const std::string& bus) {
+    const size_t stBus = BusIndex(bus);
+    if (stBus >= links_.size() || !links_[stBus]) return;
+    links_[stBus].reset();
+    log_.Note("station " + std::to_string(config_.address) + " left " + bus);
+    sender_.BusLost(stBus, Clock::now());
+}
+
+void Station::SetAnswering(bool bAnswering) {
+    bAnswering_ = bAnswering;
+    if (!bAnswering_) return;
+    for (auto& link : links_) {
+        for (uint8_t ucSap : config_.saps) {
+            if (link && !link->Arm(ucSap, config_.cArmed)) log_.Note(LinkError("SCP_send"));
+        }
+    }
+}
+
+TelegramHead Station::Head(uint8_t ucType, std::optional<uint8_t> destination) {
+    const uint8_t ucTo = destination.value_or(config_.bBroadcast ? kAllStations : config_.driver);
+    return {ucTo, config_.address, sequences_[ucType % kSequenceCount]++};
+}
+
+void Station::Queue(std::vector<uint8_t> telegram, bool bRaw) {
+    sender_.Push({std::move(telegram), !bRaw});
+}
+
+void Station::Poll(Clock::time_point now) {
+    for (size_t stBus = 0; stBus < links_.size(); ++stBus) {
+        while (links_[stBus]) {
+            const std::optional<FdlBlock> block = links_[stBus]->Receive();
+            if (!block) break;
+            Take(stBus, *block, now);
+        }
+    }
+    sender_.Step(now, [this](const std::vector<uint8_t>& telegram) { return Transmit(telegram); });
+}
+
+std::optional<size_t> Station::Transmit(const std::vector<uint8_t>& telegram) {
+    const uint8_t ucRemote = ToAllStations(telegram) ? kAllStations : telegram[kPosDestination];
+    for (size_t stBus = 0; stBus < links_.size(); ++stBus) {
+        if (!links_[stBus]) continue;
+        if (links_[stBus]->SendData(ucRemote, config_.sap, telegram)) {
+            log_.Telegram("tx", BusName(stBus), telegram);
+            return stBus;
+        }
+        // An access point that takes no request is broken: leave the bus.
+        log_.Note("station " + std::to_string(config_.address) + " leaves bus " + BusName(stBus) +
+                  ": " + LinkError("SCP_send"));
+        Cut(BusName(stBus));
+    }
+    return std::nullopt;
+}
+
+void Station::Take(size_t stBus, const FdlBlock& block, Clock::time_point now) {
+    BusLink& link = *links_[stBus];
+    const uint16_t usService = FdlGet16(block.data(), FDL_RB_SERVICE);
+    const uint16_t usStatus = FdlGet16(block.data(), FDL_RB_LINK_STATUS);
+    if (block[FDL_RB_OPCODE] == FDL_OPCODE_CONFIRMATION) {
+        if (usService == FDL_SDA) sender_.Confirmed(stBus, usStatus, now);
+        if (usService == FDL_SAP_ACTIVATE && usStatus != FDL_LS_OK) {
+            log_.Note("bus " + BusName(stBus) + ": SAP " + std::to_string(block[FDL_RB_DSAP]) +
+                      " not activated, link status " + std::to_string(usStatus));
+        }
+        return;
+    }
+    if (block[FDL_RB_OPCODE] != FDL_OPCODE_INDICATION) return;
+    const uint8_t ucSap = block[FDL_RB_DSAP];
+    link.Used(ucSap);
+    ++counters_.received;
+    const auto telegram = IndicationTelegram(block);
+    if (!telegram) {
+        log_.Note("rx " + BusName(stBus) + " malformed indication");
+        return;
+    }
+    log_.Telegram("rx", BusName(stBus), *telegram);
+    if (!bAnswering_) return;
+    if (!link.Arm(ucSap, config_.cArmed)) log_.Note(LinkError("SCP_send"));
+    Process(stBus, block[FDL_RB_REM_ADD], *telegram);
+}
+
+void Station::Process(size_t stBus, uint8_t ucRemote, std::span<const uint8_t> telegram) {
+    // Only the driver commands the station: a telegram of another station, or one whose source
+    // byte does not name the station it came from, is not acted on.
+    const std::string prefix = "station " + std::to_string(config_.address) + " ignores a telegram";
+    if (telegram.size() < kHeaderSize || ucRemote != config_.driver ||
+        telegram[kPosSource] != ucRemote) {
+        log_.Note(prefix + " not from the driver");
+        return;
+    }
+    if (telegram[kPosDestination] != config_.address && telegram[kPosDestination] != kAllStations) {
+        log_.Note(prefix + " for " + std::to_string(telegram[kPosDestination]));
+        return;
+    }
+    const auto blocks = SplitBlocks(telegram);
+    if (!blocks) {
+        log_.Note(prefix + " whose block lengths do not fit");
+        return;
+    }
+    for (const Block& block : *blocks) {
+        switch (block.type) {
+            case kBlockAck:
+                Acknowledgements(block.records);
+                break;
+            case kBlockTime:
+                if (block.records.size() >= kTimeSize) {
+                    log_.Note("time " + BusName(stBus) + " " + TimeText(block.records));
+                }
+                break;
+            case kBlockInitialUpdate:
+                Interrogation();
+                break;
+            case kBlockWriteValue:
+                WriteValues(block.records);
+                break;
+            default:  // alive telegrams were acknowledged by the link; the rest is only logged
+                break;
+        }
+    }
+}
+
+void Station::Acknowledgements(std::span<const uint8_t> records) {
+    for (size_t i = 0; i + kAckRecordSize <= records.size(); i += kAckRecordSize) {
+        if (records[i] == config_.address) sender_.Acknowledged(records[i + 1]);
+    }
+}
+
+void Station::Interrogation() {
+    for (const auto& [number, object] : objects_) {
+        if (object.station == config_.address) {
+            Queue(InitialUpdateTelegram(Head(kBlockInitialUpdate), object));
+        }
+    }
+}
+
+void Station::WriteValues(std::span<const uint8_t> records) {
+    for (size_t i = 0; i + kWriteRecordSize <= records.size(); i += kWriteRecordSize) {
+        const uint16_t usObject = Get16(&records[i]);
+        const auto found = objects_.find(usObject);
+        if (found == objects_.end() || found->second.station != config_.address) {
+            log_.Note("station " + std::to_string(config_.address) + " has no object " +
+                      std::to_string(usObject) + " to write");
+            continue;
+        }
+        PlcObject& object = found->second;
+        object.value = Get32(&records[i + 2]);
+        ++counters_.written;
+        // The echo tells the server the value the station now holds.
+        Queue(ValueTelegram(Head(kBlockValue), object.number, object.value, object.word));
+    }
+}
+
+}  // namespace plcsim

@@ -1,0 +1,170 @@
+// plcsim as a real process on a private bus, with the test playing the driver's station.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FdlRequest.h"
+#include "TestProcess.h"
+#include "linkcore/linkcore.h"
+
+namespace plcsim {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kWaitMs = 10000;
+constexpr uint8_t kSap = 3;
+
+// A station of the test on bus "b1": SAP 3 active and armed.
+class TestStation {
+public:
+    explicit TestStation(uint8_t ucAddress) {
+        handle_ = SCP_open(("fdl:b1:" + std::to_string(ucAddress)).c_str());
+        if (handle_ < 0) return;
+        Hand(SapRequest(FDL_SAP_ACTIVATE, kSap));
+        for (int i = 0; i < 16; ++i) Hand(SapRequest(FDL_AWAIT_INDICATION, kSap));
+    }
+    ~TestStation() {
+        if (handle_ >= 0) SCP_close(handle_);
+    }
+    bool Open() const { return handle_ >= 0; }
+
+    void Send(uint8_t ucTo, const Bytes& telegram) { Hand(SendDataRequest(ucTo, kSap, telegram)); }
+
+    // The next telegram that reaches the station (confirmations are passed over); the resource
+    // it used is armed again.
+    std::optional<Bytes> Next() {
+        FdlBlock block{};
+        uint16_t usLength = 0;
+        for (int i = 0; i < 100; ++i) {
+            if (SCP_receive(handle_, 100, &usLength, FDL_RB_SIZE, block.data()) != 0) break;
+            if (usLength == 0 || block[FDL_RB_OPCODE] != FDL_OPCODE_INDICATION) continue;
+            Hand(SapRequest(FDL_AWAIT_INDICATION, kSap));
+            const auto telegram = IndicationTelegram(block);
+            if (telegram) return Bytes(telegram->begin(), telegram->end());
+        }
+        return std::nullopt;
+    }
+
+private:
+    void Hand(FdlBlock block) { EXPECT_EQ(SCP_send(handle_, FDL_RB_SIZE, block.data()), 0); }
+    int handle_ = -1;
+};
+
+class PlcsimProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szDir[] = "/tmp/plcsim_program_XXXXXX";
+        ASSERT_NE(::mkdtemp(szDir), nullptr);
+        dir_ = szDir;
+        ::setenv("FDLBUS_DIR", (dir_ / "bus").c_str(), 1);
+    }
+    void TearDown() override {
+        plcsim_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    void Start(const std::string& scenario) {
+        std::ofstream(dir_ / "scenario.txt") << scenario;
+        plcsim_ = std::make_unique<TestProcess>(
+            PLCSIM_EXE,
+            std::vector<std::string>{"--log", (dir_ / "log").string(),
+                                     (dir_ / "scenario.txt").string()},
+            dir_ / "out", dir_ / "err", true);
+        ASSERT_TRUE(plcsim_->Started());
+    }
+    std::string Out() const { return ReadWholeFile(dir_ / "out"); }
+    std::string Log() const { return ReadWholeFile(dir_ / "log"); }
+    bool OutHas(const std::string& text) const {
+        return WaitUntil([&] { return Out().find(text) != std::string::npos; }, kWaitMs);
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<TestProcess> plcsim_;
+};
+
+TEST_F(PlcsimProgram, BroadcastsWaitForAcknowledgementAndRepeatWithoutOne) {
+    TestStation driver(2);
+    ASSERT_TRUE(driver.Open());
+    Start(
+        "station 5 b1 driver=2 send=sdn ackms=200 repeats=2\n"
+        "object 100 float 1.5\n"
+        "value 100 2.5\n"
+        "value 100 3.5\n"
+        "end\n");
+
+    const Bytes first = {127, 5, 0, 0, 0, 0, 5, 0, 12, 8, 0, 100, 2, 0x50, 0, 0, 0, 0};
+    ASSERT_EQ(driver.Next(), first) << ReadWholeFile(dir_ / "err");
+    driver.Send(5, {5, 2, 0, 0, 0, 0, 1, 0, 8, 4, 5, 0, 0, 0});  // acknowledges sequence 0
+
+    // The second goes only now, and without an acknowledgement twice more, repeat 1 and 2.
+    for (uint8_t ucRepeat = 0; ucRepeat <= 2; ++ucRepeat) {
+        const Bytes second = {127, 5, 1, ucRepeat, 0, 0, 5, 0, 12, 8, 0, 100, 2, 0x70, 0, 0, 0, 0};
+        EXPECT_EQ(driver.Next(), second) << int{ucRepeat};
+    }
+    EXPECT_EQ(plcsim_->Finish(kWaitMs), 0);
+    EXPECT_EQ(Out(), "counters 5: sent 2 acknowledged 1 repeated 2 lost 1 received 1 written 0\n");
+    EXPECT_NE(Log().find("tx b1 7F 05 00 00 00 00 05 00 0C 08 00 64 02 50 00 00 00 00\n"
+                         "rx b1 05 02 00 00 00 00 01 00 08 04 05 00 00 00\n"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(PlcsimProgram, AnswersInterrogationAppliesWritesOnlyFromTheDriver) {
+    TestStation driver(2);
+    TestStation other(9);
+    ASSERT_TRUE(driver.Open() && other.Open());
+    Start(
+        "station 5 b1 driver=2\n"
+        "object 100 int 7 status=1\n"
+        "object 101 float 1.5\n");
+
+    Bytes interrogation = {5, 2, 0, 0, 0, 0, 17, 0, 28, 255, 0, 24};
+    interrogation.resize(34);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Log().find("station 5 joined b1") != std::string::npos; }, kWaitMs));
+    driver.Send(5, interrogation);
+    EXPECT_EQ(driver.Next(), (Bytes{2,   5, 0, 0, 0, 0, 17, 0, 20, 16, 0, 16, 0,
+                                    100, 0, 1, 0, 0, 0, 7,  0, 0,  0,  0, 0,  0}));
+    EXPECT_EQ(driver.Next(), (Bytes{2,   5, 1, 0, 0,    0, 17, 0, 20, 16, 0, 16, 0,
+                                    101, 0, 0, 1, 0x60, 0, 0,  0, 0,  0,  0, 0,  0}));
+
+    const Bytes write = {5, 2, 0, 0, 0, 0, 23, 0, 10, 6, 0, 101, 2, 0x50, 0, 0};
+    other.Send(5, {5, 9, 0, 0, 0, 0, 23, 0, 10, 6, 0, 100, 0, 0, 0, 1});
+    driver.Send(5, write);
+    EXPECT_EQ(driver.Next(), (Bytes{2, 5, 0, 0, 0, 0, 5, 0, 12, 8, 0, 101, 2, 0x50, 0, 0, 0, 0}));
+
+    plcsim_->Signal(SIGUSR1);
+    ASSERT_TRUE(
+        OutHas("counters 5: sent 3 acknowledged 0 repeated 0 lost 0 received 3 written 1\n"))
+        << Out();
+    EXPECT_NE(Log().find("station 5 ignores a telegram not from the driver"), std::string::npos);
+    plcsim_->WriteInput("q\n");
+    EXPECT_EQ(plcsim_->Finish(kWaitMs), 0);
+}
+
+TEST_F(PlcsimProgram, ErrorsEndWithTheirExitCodes) {
+    std::ofstream(dir_ / "bad.txt") << "station 5 b1\nvalue 100 1\n";
+    EXPECT_EQ(
+        RunToEnd(PLCSIM_EXE, {(dir_ / "bad.txt").string()}, dir_ / "out", dir_ / "err", kWaitMs),
+        2);
+    EXPECT_EQ(ReadWholeFile(dir_ / "err"), (dir_ / "bad.txt").string() + ":2: no object \"100\"\n");
+
+    TestStation taken(5);
+    ASSERT_TRUE(taken.Open());
+    std::ofstream(dir_ / "taken.txt") << "station 5 b1\nend\n";
+    EXPECT_EQ(
+        RunToEnd(PLCSIM_EXE, {(dir_ / "taken.txt").string()}, dir_ / "out", dir_ / "err", kWaitMs),
+        1);
+    EXPECT_NE(ReadWholeFile(dir_ / "err").find("plcsim: station 5 cannot join bus b1: SCP_open"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace plcsim
