@@ -4,3 +4,9 @@ kr_add_test(busgate_frame_tests
         BusgateConfig_test.cpp
         BusgateCommandLine_test.cpp
     LIBS busgate_frame)
+
+# The text form of busgate-config.
+kr_add_test(busgate_config_text_tests
+    SOURCES
+        BusgateConfigText_test.cpp
+    LIBS busgate_config_text)
