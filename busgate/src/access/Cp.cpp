@@ -1,0 +1,118 @@
+// The CPs: opening an access point and the pump thread between the library and the channels.
+#include "Cp.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "AccessTrace.h"
+#include "BusgateGlobals.h"
+#include "CpTables.h"
+#include "FdlAccess.h"
+#include "FdlTexts.h"
+#include "Handle.h"
+#include "linkcore/linkcore.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Link states of a received block that are not logged as errors: ok, the remote station's
+// negative acknowledgements (ue, rr) and 11. An absent station (na) is logged, so that the log
+// tells which station did not answer.
+bool IsQuietLinkStatus(uint16_t usStatus) {
+    return usStatus == FDL_LS_OK || usStatus == FDL_LS_UE || usStatus == FDL_LS_RR ||
+           usStatus == 11;
+}
+
+// Ends the CP threads at process end before anything that was built after the library's first
+// open is destroyed (exit handlers and destructors run in reverse order of their registration).
+void EndCpThreadsAtExit() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { std::atexit([] { CpTables::Global().EndCpThreads(); }); });
+}
+
+}  // namespace
+
+int Cp::ihi_open(const char* pszName) {
+    CpTables& tables = CpTables::Global();
+    const std::lock_guard lockOpen(tables._mtxOpen);
+    Cp* pcp = nullptr;
+    {
+        const std::shared_lock lock(tables._mtx);
+        pcp = tables._listCp.Find(KrString(pszName));
+    }
+    if (pcp == nullptr) {
+        FdlTrace("creating CP object %s", pszName);
+        auto pcpNew = std::make_unique<Cp>();
+        pcpNew->_key = pszName;
+        if (!pcpNew->Open(pszName)) {
+            FdlTrace("open CP %s failed", pszName);
+            return -1;
+        }
+        FdlTrace("add new CP %s", pszName);
+        pcp = pcpNew.get();
+        const std::unique_lock lock(tables._mtx);
+        tables._listCp.Insert(pcpNew.release());
+    }
+    return Handle::CreateHandle(pcp);
+}
+
+Cp::~Cp() {
+    EndThread();
+    if (_nScpHandle >= 0) SCP_close(_nScpHandle);
+}
+
+bool Cp::Open(const char* pszName) {
+    _nScpHandle = SCP_open(pszName);
+    if (_nScpHandle < 0) {
+        LogLibraryError("SCP_open");
+        return false;
+    }
+    EndCpThreadsAtExit();
+    _thread = std::thread(&Cp::CpThread, this);
+    return true;
+}
+
+void Cp::EndThread() {
+    _bEndThread.store(true);
+    if (_thread.joinable()) _thread.join();
+}
+
+Handle* Cp::Adopt(std::unique_ptr<Handle> phandle) {
+    _vecHandles.push_back(std::move(phandle));
+    return _vecHandles.back().get();
+}
+
+void Cp::CpThread() {
+    while (StopFlag.load() == 0 && !_bEndThread.load()) {
+        if (_queueSend.GetCount() > 0) SendOne();
+        ReceiveOne();
+        plat::SleepMs(10);
+    }
+}
+
+void Cp::SendOne() {
+    fdl_rb rb = _queueSend.Get();
+    FdlTraceBlock("CpThread-send", rb._ab, _nScpHandle);
+    FdlTraceDump(rb._ab);
+    if (SCP_send(_nScpHandle, FDL_RB_SIZE, rb._ab) < 0) LogLibraryError("SCP_send");
+}
+
+void Cp::ReceiveOne() {
+    fdl_rb rb{};
+    uint16_t usLength = 0;
+    if (SCP_receive(_nScpHandle, 0, &usLength, FDL_RB_SIZE, rb._ab) < 0) {
+        LogLibraryError("SCP_receive");
+        return;
+    }
+    if (usLength == 0) return;
+    const uint16_t usStatus = FdlGet16(rb._ab, FDL_RB_LINK_STATUS);
+    if (!IsQuietLinkStatus(usStatus)) {
+        const char* pszText = LinkStatusText(usStatus);
+        FdlTrace("rem_add %d, ssap %d, dsap %d: Error(%d) %s", rb._ab[FDL_RB_REM_ADD],
+                 rb._ab[FDL_RB_SSAP], rb._ab[FDL_RB_DSAP], usStatus,
+                 pszText != nullptr ? pszText : "");
+    }
+    AddReceivedRb(this, rb);
+    FdlTraceBlock("CpThread-recv", rb._ab, _nScpHandle);
+    FdlTraceDump(rb._ab);
+}
