@@ -7,4 +7,5 @@ kr_add_test(busgate_transport_tests
         AckSlot_test.cpp
         StationMonitor_test.cpp
         TransportWorkOut_test.cpp
+        TransportThreads_test.cpp
     LIBS busgate_core)
