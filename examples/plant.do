@@ -45,3 +45,12 @@ object 321 BAT_STACK2_ERR type=5 format=long station=3 tech=Power descr="Stack 2
 section Heating BH_TEMP_FLOW BH_TEMP_RETURN BH_PRESSURE
 section Water PS_LEVEL PS_FLOW
 section Battery BAT_S1_C1 BAT_S1_C2 BAT_S1_C3 BAT_S2_C1 BAT_S2_C17
+
+# Mixing plant: one PLC at bus address 5 on the field bus, served by the FDL driver as station 7
+# (its configuration and the bus mapping are in examples/busgate/).
+station 7 "Mixing plant"
+object 700 MX_LEVEL type=2 format=float station=7 tech=Mixing descr="Mixer level" adr=7.1 attr=159
+object 701 MX_TEMP type=3 format=float station=7 tech=Mixing descr="Mixer temperature" adr=7.2 attr=159
+object 710 MX_AGITATOR type=16 format=status station=7 tech=Mixing descr="Agitator on/off" adr=7.10
+object 711 MX_OVERFILL type=17 format=status station=7 tech=Mixing descr="Overfill alarm" adr=7.11
+object 712 MX_SETPOINT type=3 format=float station=7 tech=Mixing descr="Mixer temperature set point" adr=7.12 value=40
