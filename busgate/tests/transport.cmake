@@ -9,3 +9,9 @@ kr_add_test(busgate_transport_tests
         TransportWorkOut_test.cpp
         TransportThreads_test.cpp
     LIBS busgate_core)
+
+# The transmitter against the virtual field bus of the access library, in a private bus folder.
+kr_add_test(busgate_transport_bus_tests
+    SOURCES
+        TransportTransmitter_test.cpp
+    LIBS busgate_core)
