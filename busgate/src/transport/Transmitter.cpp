@@ -2,9 +2,9 @@
 #include "transport/Transmitter.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "BusgateGlobals.h"
+#include "BusgateMessages.h"
 #include "FdlTransport.h"
 #include "Handle.h"
 #include "FdlRb.h"
@@ -29,10 +29,9 @@ constexpr uint8_t kTypeFileTransfer = 24;
 void ReportDamagedRing(const TelegramRing& ring, uint16_t usLength) {
     uint8_t aucDump[kDumpBytes];
     ring.PeekBytes(kTransmitHeaderWords, aucDump, kDumpBytes);
-    std::printf("\r\nL: %d\r\n", usLength);
-    for (uint8_t uc : aucDump) std::printf("%02X ", uc);
-    std::printf("\r\n");
-    std::fflush(stdout);
+    ConsolePrintf("\r\nL: %d\r\n", usLength);
+    for (uint8_t uc : aucDump) ConsolePrintf("%02X ", uc);
+    ConsolePrintf("\r\n");
     StopFlag.store(1);
 }
 
