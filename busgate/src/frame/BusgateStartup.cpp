@@ -137,9 +137,10 @@ void StartDriver(const BusgateCommandLine& commandLine, const std::filesystem::p
     CreateTransmitRings();
     if (bWriteBack) WriteBack(configFile, fileConfig);
 
-    StartThreads();
+    // The transmitters read the SAPs from their first telegram on.
     g_ucPartnerSap = PartnerSap(g_config);
     g_ucDefaultSap = kDefaultSap;
+    StartThreads();
     if (g_switches.bDebug) ConsolePrintf("\n\rstop execution with 'ESC', info with '?'\n\r");
     RequestInterrogation();
 }
