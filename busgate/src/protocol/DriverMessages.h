@@ -1,0 +1,12 @@
+// The server's driver messages, served by the main loop one per pass.
+#pragma once
+
+#include "DriverTelegrams.h"
+
+// Reads one message from the driver queue when any is waiting and serves it.
+void ServeDriverQueue();
+
+// Serves one message: queues its telegrams on bus 255, returns its list to the server, answers
+// object readings and stop requests (type 127). File-transfer requests (type 24) are only
+// returned to the server.
+void ServeDriverMessage(const DriverMessage& msg);

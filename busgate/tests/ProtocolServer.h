@@ -1,0 +1,24 @@
+// A private nexad for the protocol's tests, with the test process attached as driver "BUSGATE"
+// for station 1 (objects 100 to 103).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "TestProcess.h"
+#include "nexa/nexa.h"
+#include "nexa/nexa_operator.h"
+
+class ProtocolServer : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static nexa::op::ObjectRow Object(uint16_t usObjNo);
+    static nexa::op::ObjectDetail Detail(uint16_t usObjNo);
+
+    std::filesystem::path dir_;
+    std::unique_ptr<TestProcess> server_;
+};
