@@ -98,9 +98,24 @@ void ScenarioRunner::Rate(const Step& step, Clock::time_point now) {
 }
 
 bool ScenarioRunner::Execute(const Step& step, Clock::time_point now) {
-    Station& station = StationAt(step.station);
-    PlcObject* object =
-        scenario_.objects.contains(step.object) ? &scenario_.objects.at(step.object) : nullptr;
+    switch (step.kind) {
+        case StepKind::kWait:
+            busyUntil_ = now + std::chrono::milliseconds(step.ms);
+            return true;
+        case StepKind::kCounters:
+            PrintCounters();
+            return true;
+        case StepKind::kEnd:
+            bEnding_ = true;
+            return true;
+        default:
+            return ExecuteAt(StationAt(step.station), step);
+    }
+}
+
+bool ScenarioRunner::ExecuteAt(Station& station, const Step& step) {
+    const auto found = scenario_.objects.find(step.object);
+    PlcObject* object = found != scenario_.objects.end() ? &found->second : nullptr;
     switch (step.kind) {
         case StepKind::kValue:
             object->value = step.value;
@@ -137,9 +152,6 @@ bool ScenarioRunner::Execute(const Step& step, Clock::time_point now) {
         case StepKind::kSend:
             station.Queue(step.bytes, true);
             break;
-        case StepKind::kWait:
-            busyUntil_ = now + std::chrono::milliseconds(step.ms);
-            break;
         case StepKind::kCut:
             station.Cut(step.text);
             break;
@@ -156,23 +168,18 @@ bool ScenarioRunner::Execute(const Step& step, Clock::time_point now) {
         case StepKind::kAnswer:
             station.SetAnswering(step.kind == StepKind::kAnswer);
             break;
-        case StepKind::kCounters:
-            PrintCounters();
-            break;
-        case StepKind::kEnd:
-            bEnding_ = true;
-            break;
-        case StepKind::kRate:
+        default:  // the steps Execute and Rate take
             break;
     }
     return true;
 }
 
+// Steps name only stations of the scenario: the parser checks that.
 Station& ScenarioRunner::StationAt(uint8_t ucAddress) {
     for (auto& station : stations_) {
         if (station->Address() == ucAddress) return *station;
     }
-    return *stations_.front();  // steps without a station (counters, end) use none of it
+    return *stations_.front();
 }
 
 void ScenarioRunner::PrintCounters() const {

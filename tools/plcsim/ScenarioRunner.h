@@ -36,6 +36,7 @@ private:
     // Runs the steps that are due; false when a step failed for good.
     bool Advance(Clock::time_point now);
     bool Execute(const Step& step, Clock::time_point now);
+    bool ExecuteAt(Station& station, const Step& step);
     void Rate(const Step& step, Clock::time_point now);
     Station& StationAt(uint8_t ucAddress);
     void PrintCounters() const;

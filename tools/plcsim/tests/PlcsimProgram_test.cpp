@@ -106,7 +106,7 @@ TEST_F(PlcsimProgram, BroadcastsWaitForAcknowledgementAndRepeatWithoutOne) {
     // The second goes only now, and without an acknowledgement twice more, repeat 1 and 2.
     for (uint8_t ucRepeat = 0; ucRepeat <= 2; ++ucRepeat) {
         const Bytes second = {127, 5, 1, ucRepeat, 0, 0, 5, 0, 12, 8, 0, 100, 2, 0x70, 0, 0, 0, 0};
-        EXPECT_EQ(driver.Next(), second) << int{ucRepeat};
+        EXPECT_EQ(driver.Next(), second) << int{ucRepeat} << Log() << ReadWholeFile(dir_ / "err");
     }
     EXPECT_EQ(plcsim_->Finish(kWaitMs), 0);
     EXPECT_EQ(Out(), "counters 5: sent 2 acknowledged 1 repeated 2 lost 1 received 1 written 0\n");
