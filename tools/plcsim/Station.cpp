@@ -107,6 +107,11 @@ void Station::Take(size_t stBus, const FdlBlock& block, Clock::time_point now) {
     const uint16_t usService = FdlGet16(block.data(), FDL_RB_SERVICE);
     const uint16_t usStatus = FdlGet16(block.data(), FDL_RB_LINK_STATUS);
     if (block[FDL_RB_OPCODE] == FDL_OPCODE_CONFIRMATION) {
+        if (usService == FDL_SDA && block[FDL_RB_TELEGRAM + kHeaderSize] == kBlockAlive &&
+            acAliveAnswers_[stBus] > 0) {
+            --acAliveAnswers_[stBus];
+            return;
+        }
         if (usService == FDL_SDA) sender_.Confirmed(stBus, usStatus, now);
         if (usService == FDL_SAP_ACTIVATE && usStatus != FDL_LS_OK) {
             log_.Note("bus " + BusName(stBus) + ": SAP " + std::to_string(block[FDL_RB_DSAP]) +
@@ -163,9 +168,23 @@ void Station::Process(size_t stBus, uint8_t ucRemote, std::span<const uint8_t> t
             case kBlockWriteValue:
                 WriteValues(block.records);
                 break;
-            default:  // alive telegrams were acknowledged by the link; the rest is only logged
+            case kBlockAlive:
+                AnswerAlive(stBus);
+                break;
+            default:  // the rest is only logged
                 break;
         }
+    }
+}
+
+// A PLC answers the driver's alive telegram on the bus it came from, so that the driver counts
+// the station alive on that bus. The answer goes past the telegrams queued in order: it is no
+// data and is not repeated.
+void Station::AnswerAlive(size_t stBus) {
+    const auto telegram = AliveTelegram(Head(kBlockAlive, config_.driver), 2);
+    if (links_[stBus] && links_[stBus]->SendData(config_.driver, config_.sap, telegram)) {
+        ++acAliveAnswers_[stBus];
+        log_.Telegram("tx", BusName(stBus), telegram);
     }
 }
 

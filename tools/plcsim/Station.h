@@ -2,6 +2,7 @@
 // order, and its answers to what the driver sends it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -49,6 +50,7 @@ private:
     void Process(size_t stBus, uint8_t ucRemote, std::span<const uint8_t> telegram);
     void Acknowledgements(std::span<const uint8_t> records);
     void Interrogation();
+    void AnswerAlive(size_t stBus);
     void WriteValues(std::span<const uint8_t> records);
     std::optional<size_t> Transmit(const std::vector<uint8_t>& telegram);
     size_t BusIndex(const std::string& bus) const;
@@ -62,6 +64,8 @@ private:
     std::vector<std::unique_ptr<BusLink>> links_;  // by bus index; empty when not joined
     std::array<uint8_t, kSequenceCount> sequences_{};
     bool bAnswering_ = true;
+    // Alive answers sent past the sender, per bus, whose confirmations are not the sender's.
+    std::array<int, 2> acAliveAnswers_{};
 };
 
 }  // namespace plcsim

@@ -1,5 +1,6 @@
 #include "bus_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace linkcore {
@@ -40,7 +41,7 @@ std::vector<uint8_t> EncodeFrame(const BusFrame& frame) {
     }
     datagram[kOffPayloadLength] = static_cast<uint8_t>(frame.payload.size());
     datagram[kOffPayloadLength + 1] = static_cast<uint8_t>(frame.payload.size() >> 8);
-    std::memcpy(datagram.data() + kFrameHeaderSize, frame.payload.data(), frame.payload.size());
+    std::copy(frame.payload.begin(), frame.payload.end(), datagram.begin() + kFrameHeaderSize);
     return datagram;
 }
 
