@@ -15,6 +15,9 @@
 
 namespace {
 
+// The longest rest of a pump, and so the longest it takes to see StopFlag.
+constexpr uint16_t kPumpWaitMs = 10;
+
 // Link states of a received block that are not logged as errors: ok, the remote station's
 // negative acknowledgements (ue, rr) and 11. An absent station (na) is logged, so that the log
 // tells which station did not answer.
@@ -69,12 +72,14 @@ bool Cp::Open(const char* pszName) {
     }
     EndCpThreadsAtExit();
     _thread = std::thread(&Cp::CpThread, this);
+    _threadSend = std::thread(&Cp::CpSendThread, this);
     return true;
 }
 
 void Cp::EndThread() {
     _bEndThread.store(true);
     if (_thread.joinable()) _thread.join();
+    if (_threadSend.joinable()) _threadSend.join();
 }
 
 Handle* Cp::Adopt(std::unique_ptr<Handle> phandle) {
@@ -82,26 +87,38 @@ Handle* Cp::Adopt(std::unique_ptr<Handle> phandle) {
     return _vecHandles.back().get();
 }
 
+// One block per 10 ms each way would cap a bus at a hundred telegrams a second: every indication
+// costs a re-armed receive request on the way out. The pumps move each block as soon as it is
+// there and rest only while nothing moves.
 void Cp::CpThread() {
     while (StopFlag.load() == 0 && !_bEndThread.load()) {
-        if (_queueSend.GetCount() > 0) SendOne();
-        ReceiveOne();
-        plat::SleepMs(10);
+        ReceiveOne(kPumpWaitMs);
     }
 }
 
-void Cp::SendOne() {
-    fdl_rb rb = _queueSend.Get();
-    FdlTraceBlock("CpThread-send", rb._ab, _nScpHandle);
-    FdlTraceDump(rb._ab);
-    if (SCP_send(_nScpHandle, FDL_RB_SIZE, rb._ab) < 0) LogLibraryError("SCP_send");
+void Cp::CpSendThread() {
+    while (StopFlag.load() == 0 && !_bEndThread.load()) {
+        bool bGot = false;
+        const fdl_rb rb = _queueSend.TryGet(kPumpWaitMs, bGot);
+        if (bGot) Send(rb);
+    }
 }
 
-void Cp::ReceiveOne() {
+void Cp::Send(const fdl_rb& rb) {
+    FdlTraceBlock("CpThread-send", rb._ab, _nScpHandle);
+    FdlTraceDump(rb._ab);
+    if (SCP_send(_nScpHandle, FDL_RB_SIZE, const_cast<uint8_t*>(rb._ab)) < 0) {
+        LogLibraryError("SCP_send");
+    }
+}
+
+void Cp::ReceiveOne(uint16_t usWaitMs) {
     fdl_rb rb{};
     uint16_t usLength = 0;
-    if (SCP_receive(_nScpHandle, 0, &usLength, FDL_RB_SIZE, rb._ab) < 0) {
+    if (SCP_receive(_nScpHandle, usWaitMs, &usLength, FDL_RB_SIZE, rb._ab) < 0) {
         LogLibraryError("SCP_receive");
+        // A library that fails at once would otherwise spin this thread.
+        plat::SleepMs(usWaitMs);
         return;
     }
     if (usLength == 0) return;

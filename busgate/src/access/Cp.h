@@ -1,5 +1,5 @@
 // One opened access point of the access library: its library handle, the send queue and the
-// thread that pumps blocks between the library and the channels (Handle.h) on it.
+// two threads that pump blocks between the library and the channels (Handle.h) on it.
 #pragma once
 
 #include <atomic>
@@ -33,24 +33,30 @@ public:
     // library refuses the name.
     bool Open(const char* pszName);
 
-    // Ends CpThread and waits for it; nothing when it has ended.
+    // Ends both threads and waits for them; nothing when they have ended.
     void EndThread();
 
     // Keeps phandle, a channel on this CP, as long as the CP lives; returns it.
     Handle* Adopt(std::unique_ptr<Handle> phandle);
 
-    // Written by any channel's thread, read only by CpThread.
+    // Written by any channel's thread, read only by CpSendThread.
     KrQueue<fdl_rb> _queueSend{false};
     // Set by Open before the thread starts.
     int _nScpHandle = -1;
 
 private:
-    // Until StopFlag: one block out, one block in, 10 ms rest.
+    // Until StopFlag: every block that comes in is handed to its channel as it comes (waits of
+    // at most 10 ms). The only caller of SCP_receive for this handle.
     void CpThread();
-    void SendOne();
-    void ReceiveOne();
+    // Until StopFlag: every queued block goes out as it is queued (waits of at most 10 ms). The
+    // only caller of SCP_send for this handle.
+    void CpSendThread();
+    void Send(const fdl_rb& rb);
+    // Takes one block, waiting up to usWaitMs for it.
+    void ReceiveOne(uint16_t usWaitMs);
 
     std::vector<std::unique_ptr<Handle>> _vecHandles;
     std::atomic<bool> _bEndThread{false};
     std::thread _thread;
+    std::thread _threadSend;
 };

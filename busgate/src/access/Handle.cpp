@@ -25,10 +25,12 @@ int Handle::ihi_write(int nChannel, const fdl_rb* prb) {
     return 0;
 }
 
-int Handle::ihi_read(int nChannel, fdl_rb* prb) {
+int Handle::ihi_read(int nChannel, fdl_rb* prb) { return ihi_read(nChannel, prb, 0); }
+
+int Handle::ihi_read(int nChannel, fdl_rb* prb, uint32_t ulWaitMs) {
     Handle& handle = CpTables::Global().GetHandle(nChannel);
     bool bGot = false;
-    *prb = handle._queueReceive.TryGet(0, bGot);
+    *prb = handle._queueReceive.TryGet(ulWaitMs, bGot);
     if (!bGot) return 0;
     FdlTraceBlock("Handle::ihi_read", prb->_ab, nChannel);
     return 1;

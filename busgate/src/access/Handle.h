@@ -31,6 +31,8 @@ public:
     // Takes the next received block of the channel into *prb without waiting: 1; 0, with *prb
     // zero-filled, when none is there.
     static int ihi_read(int nChannel, fdl_rb* prb);
+    // As ihi_read, waiting up to ulWaitMs for a block to come.
+    static int ihi_read(int nChannel, fdl_rb* prb, uint32_t ulWaitMs);
 
     Cp* const _pcp;
     // Put into by the CP's thread, taken from by the channel's user.
@@ -45,6 +47,6 @@ public:
 void AddReceivedRb(Cp* pcp, const fdl_rb& rb);
 
 // Handle::ihi_read into the calling thread's own block, whose address *ppbBlock receives; the
-// block stays the thread's for the life of the process. With bWait it tries every 20 ms until a
-// block came (1) or StopFlag is set (0).
+// block stays the thread's for the life of the process. With bWait it waits in steps of at most
+// 20 ms until a block came (1) or StopFlag is set (0); a block that comes is taken at once.
 int ihi_read(int nChannel, bool bWait, uint8_t** ppbBlock);

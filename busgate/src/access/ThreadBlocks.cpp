@@ -7,10 +7,11 @@
 #include "FdlAccess.h"
 #include "Handle.h"
 #include "kr/HybridList.h"
-#include "platform/clock.h"
 #include "platform/process.h"
 
 namespace {
+
+constexpr uint32_t kWaitStepMs = 20;
 
 struct ThreadBlock : HybridListElement<uint32_t> {
     fdl_rb _rb{};
@@ -45,10 +46,11 @@ fdl_rb* OwnBlock() {
 int ihi_read(int nChannel, bool bWait, uint8_t** ppbBlock) {
     fdl_rb* prb = OwnBlock();
     *ppbBlock = prb->_ab;
+    if (!bWait) return Handle::ihi_read(nChannel, prb);
+    // Waiting on the queue rather than sleeping between looks: a bus carries hundreds of
+    // telegrams a second, and each one that waited 20 ms would hold up the next.
     for (;;) {
-        const int nResult = Handle::ihi_read(nChannel, prb);
-        if (nResult != 0 || !bWait) return nResult;
+        if (Handle::ihi_read(nChannel, prb, kWaitStepMs) != 0) return 1;
         if (StopFlag.load() != 0) return 0;
-        plat::SleepMs(20);
     }
 }
