@@ -12,14 +12,12 @@ kr_add_test(busgate_config_text_tests
     LIBS busgate_config_text)
 
 # The program between a private nexad and a private virtual bus, and busgate-config.
-if(TARGET Busgate)
-    kr_add_test(busgate_frame_program_tests
-        SOURCES
-            BusgateFrameProgram_test.cpp
-        LIBS busgate_frame kr::testprocess)
-    target_compile_definitions(busgate_frame_program_tests PRIVATE
-        BUSGATE_EXE="$<TARGET_FILE:Busgate>"
-        BUSGATE_CONFIG_EXE="$<TARGET_FILE:busgate-config>"
-        NEXAD_EXE="$<TARGET_FILE:nexad>")
-    add_dependencies(busgate_frame_program_tests Busgate busgate-config nexad)
-endif()
+kr_add_test(busgate_frame_program_tests
+    SOURCES
+        BusgateFrameProgram_test.cpp
+    LIBS busgate_frame kr::testprocess)
+target_compile_definitions(busgate_frame_program_tests PRIVATE
+    BUSGATE_EXE="$<TARGET_FILE:Busgate>"
+    BUSGATE_CONFIG_EXE="$<TARGET_FILE:busgate-config>"
+    NEXAD_EXE="$<TARGET_FILE:nexad>")
+add_dependencies(busgate_frame_program_tests Busgate busgate-config nexad)

@@ -1,13 +1,11 @@
 # The driver end to end between a private nexad and plcsim's stations on private virtual buses.
-if(TARGET Busgate)
-    kr_add_test(busgate_protocol_program_tests
-        SOURCES
-            BusgateProtocolProgram_test.cpp
-        LIBS busgate_frame kr::nexa kr::testprocess)
-    target_compile_definitions(busgate_protocol_program_tests PRIVATE
-        BUSGATE_EXE="$<TARGET_FILE:Busgate>"
-        PLCSIM_EXE="$<TARGET_FILE:plcsim>"
-        NEXAD_EXE="$<TARGET_FILE:nexad>"
-        NEXA_EXE="$<TARGET_FILE:nexa>")
-    add_dependencies(busgate_protocol_program_tests Busgate plcsim nexad nexa)
-endif()
+kr_add_test(busgate_protocol_program_tests
+    SOURCES
+        BusgateProtocolProgram_test.cpp
+    LIBS busgate_frame kr::nexa kr::testprocess)
+target_compile_definitions(busgate_protocol_program_tests PRIVATE
+    BUSGATE_EXE="$<TARGET_FILE:Busgate>"
+    PLCSIM_EXE="$<TARGET_FILE:plcsim>"
+    NEXAD_EXE="$<TARGET_FILE:nexad>"
+    NEXA_EXE="$<TARGET_FILE:nexa>")
+add_dependencies(busgate_protocol_program_tests Busgate plcsim nexad nexa)
