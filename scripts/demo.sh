@@ -18,6 +18,10 @@ mkdir -p "$build_dir/examples"
 # the published cells. The script tears down whatever it started.
 timeout 180 cellbridge/demo.sh "$build_dir"
 
+# Busgate carries the mixing plant's PLC (plcsim on a virtual field bus) into nexad and the
+# operator's set point back to it. The script tears down whatever it started.
+timeout 180 busgate/demo.sh "$build_dir"
+
 # Teletyper prints the sample plant's events, logged by evlogwrite, to a pseudo-terminal standing
 # in for its serial printer. The script tears down whatever it started.
 timeout 120 teletyper/demo.sh "$build_dir"
