@@ -57,6 +57,7 @@ TEST(BusgateCommandLine, ArgumentVectors) {
         {{"/g12+"}, "G=12-34"},
         {{"/G65530+"}, "G=65530-65535"},
         {{"/H"}, "help"},
+        {{"--help"}, "help"},
         {{"/h0"}, "help"},
         {{"/H1"}, "help"},
         {{"/H2"}, "keys"},

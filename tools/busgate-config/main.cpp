@@ -48,6 +48,10 @@ int Write(const char* pszFile, const char* pszTextFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "show") == 0) return Show(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "write") == 0) {
         return Write(argv[2], argc == 4 ? argv[3] : nullptr);

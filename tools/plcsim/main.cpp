@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     std::string logFile;
     std::string scenarioFile;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             logFile = argv[++i];
         } else if (argv[i][0] == '-' || !scenarioFile.empty()) {

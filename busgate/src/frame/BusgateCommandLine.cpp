@@ -28,6 +28,9 @@ public:
             const std::string& strArg = _vecArgs[_i];
             if (!bOnlyPaths && strArg == "--") {
                 bOnlyPaths = true;
+            } else if (!bOnlyPaths && strArg == "--help") {
+                // What a Linux user tries first; the same as /H.
+                Option("/H");
             } else if (bOnlyPaths || !IsOptionLike(strArg) || _pathExists(strArg)) {
                 ServerPath(strArg);
             } else {
