@@ -321,28 +321,33 @@ TEST_F(BusgateProtocol, FloodFromEightStationsLosesNothing) {
     StartServerAndDriver(strProject);
     StartPlcsim(strScenario);
     FinishPlcsim();
+    // Beside the values, each initial update a station sent (it answers every interrogation) is
+    // one update of its object.
+    const std::string strLog = PlcLog();
+    const auto initialUpdates = [&](int i) {
+        char szHead[32];
+        std::snprintf(szHead, sizeof szHead, "tx bus1 02 %02X ", 20 + i);
+        uint32_t cInitial = 0;
+        for (size_t pos = strLog.find(szHead); pos != std::string::npos;
+             pos = strLog.find(szHead, pos + 1)) {
+            if (strLog.compare(pos + 17, 15, "00 00 00 11 00 ") == 0) ++cInitial;
+        }
+        return cInitial;
+    };
+    // Every value the stations saw confirmed is on its way through the driver: wait for the last.
     ASSERT_TRUE(WaitUntil(
         [&] {
             for (int i = 0; i < kStations; ++i) {
-                if (Object(static_cast<uint16_t>(1000 + i)).updates < kEach) return false;
+                const auto row = Object(static_cast<uint16_t>(1000 + i));
+                if (row.updates < kEach + initialUpdates(i)) return false;
             }
             return true;
         },
         kWaitMs));
-    // Beside the values, each initial update a station sent (it answers every interrogation) is
-    // one update of its object.
     const std::string strCounters = PlcOut();
-    const std::string strLog = PlcLog();
     for (int i = 0; i < kStations; ++i) {
         const auto row = Object(static_cast<uint16_t>(1000 + i));
-        char szInitial[32];
-        std::snprintf(szInitial, sizeof szInitial, "tx bus1 02 %02X ", 20 + i);
-        uint32_t cInitial = 0;
-        for (size_t pos = strLog.find(szInitial); pos != std::string::npos;
-             pos = strLog.find(szInitial, pos + 1)) {
-            if (strLog.compare(pos + 17, 15, "00 00 00 11 00 ") == 0) ++cInitial;
-        }
-        EXPECT_EQ(row.updates, uint32_t(kEach) + cInitial) << row.pointId;
+        EXPECT_EQ(row.updates, uint32_t(kEach) + initialUpdates(i)) << row.pointId;
         EXPECT_EQ(row.value.atfPairs[1].ulData, uint32_t(kEach)) << row.pointId;
         // Nothing a station sent was given up.
         const size_t posCounters = strCounters.find("counters " + std::to_string(20 + i) + ":");
