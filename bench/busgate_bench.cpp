@@ -130,19 +130,11 @@ struct Station {
                                         static_cast<uint8_t>(k >> 24), static_cast<uint8_t>(k >> 16),
                                         static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k), 0, 0};
             for (;;) {
-                std::memset(block, 0, sizeof block);
-                block[4] = 80;
-                block[7] = 2;
-                block[12] = 34;
+                FdlInitBlock(block, FDL_OPCODE_REQUEST, FDL_SDA, FDL_RB_DATA_AREA);
                 FdlPut16(block, FDL_RB_LENGTH, sizeof telegram + 16);
-                FdlPut16(block, FDL_RB_DATA_SIZE, FDL_RB_DATA_AREA);
-                FdlPut16(block, FDL_RB_DATA_OFFSET, FDL_RB_DATA1);
-                block[35] = 34;
-                FdlPut16(block, FDL_RB_SERVICE, FDL_SDA);
                 block[FDL_RB_SSAP] = static_cast<uint8_t>(index + 5);
                 block[FDL_RB_DSAP] = static_cast<uint8_t>(index + 5);
                 block[FDL_RB_REM_ADD] = kDriverAddress;
-                block[FDL_RB_REM_SEGMENT] = 255;
                 block[FDL_RB_SEND_LENGTH] = sizeof telegram + 4;
                 block[FDL_RB_DATA1] = 12;
                 std::memcpy(block + FDL_RB_TELEGRAM, telegram, sizeof telegram);

@@ -8,16 +8,8 @@ namespace {
 constexpr uint8_t kTelegramOffsetInData = FDL_RB_TELEGRAM - FDL_RB_DATA1;
 
 FdlBlock EmptyRequest(uint16_t usService, uint16_t usDataSize) {
-    FdlBlock block{};
-    block[4] = 80;
-    block[7] = 2;
-    block[12] = 34;
-    block[35] = 34;
-    FdlPut16(block.data(), FDL_RB_DATA_SIZE, usDataSize);
-    FdlPut16(block.data(), FDL_RB_DATA_OFFSET, FDL_RB_DATA1);
-    block[FDL_RB_OPCODE] = FDL_OPCODE_REQUEST;
-    FdlPut16(block.data(), FDL_RB_SERVICE, usService);
-    block[FDL_RB_REM_SEGMENT] = 255;
+    FdlBlock block;
+    FdlInitBlock(block.data(), FDL_OPCODE_REQUEST, usService, usDataSize);
     return block;
 }
 

@@ -28,9 +28,11 @@ bool IsQuietLinkStatus(uint16_t usStatus) {
 
 // Ends the CP threads at process end before anything that was built after the library's first
 // open is destroyed (exit handlers and destructors run in reverse order of their registration).
-void EndCpThreadsAtExit() {
+// Registered after the access library's first open, so it runs before the library's own tables
+// are destroyed at process end: the CPs leave their buses while the library still knows them.
+void CloseCpsAtExit() {
     static std::once_flag s_once;
-    std::call_once(s_once, [] { std::atexit([] { CpTables::Global().EndCpThreads(); }); });
+    std::call_once(s_once, [] { std::atexit([] { CpTables::Global().CloseCps(); }); });
 }
 
 }  // namespace
@@ -60,8 +62,7 @@ int Cp::ihi_open(const char* pszName) {
 }
 
 Cp::~Cp() {
-    EndThread();
-    if (_nScpHandle >= 0) SCP_close(_nScpHandle);
+    Close();
 }
 
 bool Cp::Open(const char* pszName) {
@@ -70,10 +71,16 @@ bool Cp::Open(const char* pszName) {
         LogLibraryError("SCP_open");
         return false;
     }
-    EndCpThreadsAtExit();
+    CloseCpsAtExit();
     _thread = std::thread(&Cp::CpThread, this);
     _threadSend = std::thread(&Cp::CpSendThread, this);
     return true;
+}
+
+void Cp::Close() {
+    EndThread();
+    if (_nScpHandle >= 0) SCP_close(_nScpHandle);
+    _nScpHandle = -1;
 }
 
 void Cp::EndThread() {

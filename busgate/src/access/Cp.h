@@ -33,8 +33,8 @@ public:
     // library refuses the name.
     bool Open(const char* pszName);
 
-    // Ends both threads and waits for them; nothing when they have ended.
-    void EndThread();
+    // Ends both threads and leaves the bus; nothing when that is done.
+    void Close();
 
     // Keeps phandle, a channel on this CP, as long as the CP lives; returns it.
     Handle* Adopt(std::unique_ptr<Handle> phandle);
@@ -45,6 +45,8 @@ public:
     int _nScpHandle = -1;
 
 private:
+    // Ends both threads and waits for them; nothing when they have ended.
+    void EndThread();
     // Until StopFlag: every block that comes in is handed to its channel as it comes (waits of
     // at most 10 ms). The only caller of SCP_receive for this handle.
     void CpThread();

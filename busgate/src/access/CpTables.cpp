@@ -14,14 +14,14 @@ CpTables::CpTables() {
     KrDebugOutput::Global();
 }
 
-CpTables::~CpTables() { EndCpThreads(); }
+CpTables::~CpTables() { CloseCps(); }
 
 Handle& CpTables::GetHandle(int nChannel) {
     const std::shared_lock lock(_mtx);
     return *_arrHandles.GetAt(nChannel);
 }
 
-void CpTables::EndCpThreads() {
+void CpTables::CloseCps() {
     std::vector<Cp*> vecCp;
     {
         const std::shared_lock lock(_mtx);
@@ -30,5 +30,5 @@ void CpTables::EndCpThreads() {
         }
     }
     // Without the lock: a thread being ended may still deliver a block.
-    for (Cp* pcp : vecCp) pcp->EndThread();
+    for (Cp* pcp : vecCp) pcp->Close();
 }

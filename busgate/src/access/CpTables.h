@@ -25,8 +25,8 @@ public:
     // The channel with this number; raises "Arrayindex too large." when there is none.
     Handle& GetHandle(int nChannel);
 
-    // Ends the thread of every CP; the CPs stay.
-    void EndCpThreads();
+    // Ends the threads of every CP and leaves its bus; the CPs stay.
+    void CloseCps();
 
     // Serialises the opening of CPs, so that a name is opened once.
     std::mutex _mtxOpen;

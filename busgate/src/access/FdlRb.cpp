@@ -3,17 +3,8 @@
 #include <cstring>
 
 void FdlInitRequest(uint8_t* pbBlock, uint16_t usService, uint16_t usLength, uint16_t usDataSize) {
-    std::memset(pbBlock, 0, FDL_RB_SIZE);
-    pbBlock[4] = 80;
-    pbBlock[7] = 2;
-    pbBlock[12] = 34;
+    FdlInitBlock(pbBlock, FDL_OPCODE_REQUEST, usService, usDataSize);
     FdlPut16(pbBlock, FDL_RB_LENGTH, usLength);
-    FdlPut16(pbBlock, FDL_RB_DATA_SIZE, usDataSize);
-    FdlPut16(pbBlock, FDL_RB_DATA_OFFSET, FDL_RB_DATA1);
-    pbBlock[FDL_RB_OPCODE] = FDL_OPCODE_REQUEST;
-    pbBlock[35] = 34;
-    FdlPut16(pbBlock, FDL_RB_SERVICE, usService);
-    pbBlock[FDL_RB_REM_SEGMENT] = 255;
 }
 
 void FdlBuildAwaitIndication(uint8_t* pbBlock, uint8_t ucSap) {

@@ -34,19 +34,11 @@ RequestBlock MakeBusParameters(const RequestBlock& request, uint8_t ownAddress) 
 }
 
 RequestBlock MakeIndication(const IndicationSource& source, std::span<const uint8_t> telegram) {
-    RequestBlock block{};
-    block[4] = 80;
-    block[7] = 2;
-    block[12] = 34;
-    block[35] = 34;
-    FdlPut16(block.data(), FDL_RB_DATA_SIZE, FDL_RB_DATA_AREA);
-    FdlPut16(block.data(), FDL_RB_DATA_OFFSET, FDL_RB_DATA1);
-    block[FDL_RB_OPCODE] = FDL_OPCODE_INDICATION;
-    FdlPut16(block.data(), FDL_RB_SERVICE, source.usService);
+    RequestBlock block;
+    FdlInitBlock(block.data(), FDL_OPCODE_INDICATION, source.usService, FDL_RB_DATA_AREA);
     block[FDL_RB_SSAP] = source.sourceSap;
     block[FDL_RB_DSAP] = source.destinationSap;
     block[FDL_RB_REM_ADD] = source.sourceAddress;
-    block[FDL_RB_REM_SEGMENT] = 255;
     const auto usLength = static_cast<uint16_t>(telegram.size());
     FdlPut16(block.data(), FDL_RB_LENGTH, usLength + kIndicationFieldExtra);
     block[FDL_RB_RECEIVE_LENGTH] = static_cast<uint8_t>(usLength + kReceiveLengthExtra);

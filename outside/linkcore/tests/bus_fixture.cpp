@@ -73,15 +73,9 @@ uint16_t BusTest::SendDataStatus(int handle, const linkcore::RequestBlock& block
 }
 
 linkcore::RequestBlock ServiceBlock(uint16_t usService, uint8_t sap) {
-    linkcore::RequestBlock block{};
-    block[4] = 80;
-    block[7] = 2;
-    block[12] = 34;
-    block[35] = 34;
-    FdlPut16(block.data(), FDL_RB_DATA_OFFSET, FDL_RB_DATA1);
-    FdlPut16(block.data(), FDL_RB_SERVICE, usService);
+    linkcore::RequestBlock block;
+    FdlInitBlock(block.data(), FDL_OPCODE_REQUEST, usService, 0);
     block[FDL_RB_DSAP] = sap;
-    block[FDL_RB_REM_SEGMENT] = 255;
     return block;
 }
 

@@ -78,6 +78,24 @@ enum : uint16_t {
 
 enum : uint8_t { FDL_BROADCAST = 127 };
 
+inline void FdlPut16(uint8_t* pbBlock, size_t stOffset, uint16_t usValue);
+
+// Zeroes the block and sets the bytes every block carries (80 at 4, 2 at 7, 34 at 12 and 35,
+// the data area's offset, remote segment 255), its opcode, service code and data area size.
+inline void FdlInitBlock(uint8_t* pbBlock, uint8_t ucOpcode, uint16_t usService,
+                         uint16_t usDataSize) {
+    std::memset(pbBlock, 0, FDL_RB_SIZE);
+    pbBlock[4] = 80;
+    pbBlock[7] = 2;
+    pbBlock[12] = 34;
+    pbBlock[35] = 34;
+    FdlPut16(pbBlock, FDL_RB_DATA_SIZE, usDataSize);
+    FdlPut16(pbBlock, FDL_RB_DATA_OFFSET, FDL_RB_DATA1);
+    pbBlock[FDL_RB_OPCODE] = ucOpcode;
+    FdlPut16(pbBlock, FDL_RB_SERVICE, usService);
+    pbBlock[FDL_RB_REM_SEGMENT] = 255;
+}
+
 inline uint16_t FdlGet16(const uint8_t* pbBlock, size_t stOffset) {
     return static_cast<uint16_t>(pbBlock[stOffset] | (pbBlock[stOffset + 1] << 8));
 }
