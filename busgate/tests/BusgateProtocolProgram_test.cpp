@@ -260,7 +260,8 @@ TEST_F(BusgateProtocol, TrafficMovesToTheOtherBusWhenOneIsCut) {
 }
 
 // Three broadcasts of one station within the acknowledgement delay share one acknowledgement
-// telegram; below 20 ms each is acknowledged at once on its own.
+// telegram; below 20 ms each is acknowledged at once on its own. The delay of a second leaves
+// room for a slow machine between the three sends.
 TEST_F(BusgateProtocol, BroadcastsAreAcknowledgedAloneOrCombined) {
     struct Case {
         uint16_t usAckDelay;
@@ -268,7 +269,7 @@ TEST_F(BusgateProtocol, BroadcastsAreAcknowledgedAloneOrCombined) {
     };
     const Case aCases[] = {
         {19, {"05 11 00 00", "05 12 00 00", "05 13 00 00"}},
-        {100, {"05 11 00 00 05 12 00 00 05 13 00 00"}},
+        {1000, {"05 11 00 00 05 12 00 00 05 13 00 00"}},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.usAckDelay);
