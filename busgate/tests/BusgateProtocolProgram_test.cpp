@@ -260,8 +260,9 @@ TEST_F(BusgateProtocol, TrafficMovesToTheOtherBusWhenOneIsCut) {
 }
 
 // Three broadcasts of one station within the acknowledgement delay share one acknowledgement
-// telegram; below 20 ms each is acknowledged at once on its own. The delay of a second leaves
-// room for a slow machine between the three sends.
+// telegram; below 20 ms each is acknowledged at once on its own. Raw sends are not repeated, so
+// they leave the driver time to arm its receive resource again (a broadcast that finds none is
+// lost on the bus), and the delay of a second leaves room for that.
 TEST_F(BusgateProtocol, BroadcastsAreAcknowledgedAloneOrCombined) {
     struct Case {
         uint16_t usAckDelay;
@@ -280,7 +281,9 @@ TEST_F(BusgateProtocol, BroadcastsAreAcknowledgedAloneOrCombined) {
             "object 700 float 0\n"
             "wait 300\n"
             "send 7F 05 11 00 00 00 05 00 0C 08 02 BC 01 40 00 00 00 00\n"
+            "wait 100\n"
             "send 7F 05 12 00 00 00 05 00 0C 08 02 BC 02 40 00 00 00 00\n"
+            "wait 100\n"
             "send 7F 05 13 00 00 00 05 00 0C 08 02 BC 03 40 00 00 00 00\n"
             "wait 60000\n");
         ASSERT_TRUE(WaitUntil([&] { return Received("bus1", 1).size() >= c.vecAcks.size(); },
