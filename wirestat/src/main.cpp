@@ -1,0 +1,66 @@
+// Wirestat: the load of every network adapter, per second on the console and per period in a
+// ring log, until SIGINT or SIGTERM ends it.
+#include <csignal>
+#include <cstdio>
+
+#include "adapter_open.h"
+#include "kr/KrThrow.h"
+#include "kr/KrGranularity.h"
+#include "platform/stop_signals.h"
+#include "ring_log.h"
+#include "run_options.h"
+#include "traffic_monitor.h"
+#include "wirestat_settings.h"
+
+namespace {
+
+constexpr size_t kPoolBytes = 16 * 1024 * 1024;
+
+volatile std::sig_atomic_t g_bStop = 0;
+
+extern "C" void RequestStop(int) { g_bStop = 1; }
+
+int RunMonitor(const RunOptions& options) {
+    const WirestatSettings settings = ReadSettings(kWirestatIni);
+    RingLog log(stdout, settings.ullMaxFileBytes);
+    log.OpenLog("Wirestat.log");
+
+    AdapterList adapters;
+    if (!options.replayFile.empty()) {
+        adapters.push_back(std::make_unique<AdapterMonitor>(options.replayFile, "capture file",
+                                                            settings.dDefaultMbpsLinkSpeed));
+        if (!OpenReplay(*adapters.front(), log)) return 1;
+    } else {
+        if (!FindAdapters(settings.dDefaultMbpsLinkSpeed, adapters)) return -1;
+        if (adapters.empty()) {
+            std::printf("\r\nNo interfaces found! Make sure WinPcap is installed.\r\n");
+            return -1;
+        }
+        for (auto& pAdapter : adapters) OpenAdapter(*pAdapter, log);
+    }
+    WriteAdapterList(adapters, log);
+
+    TrafficMonitor monitor(adapters, log, stdout, kWirestatIni, options.ulPeriodMs);
+    monitor.Start();
+    monitor.Run(g_bStop);
+    for (auto& pAdapter : adapters) pAdapter->StopCapture();
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    plat::InstallStopSignalHandler(RequestStop);
+    std::fputs("TESSERA (R) Ethernet Monitor\n", stdout);
+    const std::optional<RunOptions> options = ReadRunOptions();
+    if (!options) return 2;
+    try {
+        KrGranularity::_AllocMem(kPoolBytes);
+        return RunMonitor(*options);
+    } catch (const KrError& error) {
+        std::printf("%s\n", error.GetCharPtr());
+    } catch (...) {
+        std::printf("unknown exception\n");
+    }
+    return 1;
+}
