@@ -46,6 +46,9 @@ PcapHandle OpenLiveCapture(const std::string& name, std::string& error) {
     if (nActivated < 0) {
         error = pcap_geterr(handle.get());
         if (error.empty()) error = pcap_statustostr(nActivated);
+        if (nActivated == PCAP_ERROR_PERM_DENIED) {
+            error += " (capturing needs root, or cap_net_raw,cap_net_admin+eip on the program)";
+        }
         return nullptr;
     }
     if (pcap_setnonblock(handle.get(), 1, szError) != 0) {

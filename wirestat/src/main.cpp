@@ -51,6 +51,8 @@ int RunMonitor(const RunOptions& options) {
 
 int main() {
     plat::InstallStopSignalHandler(RequestStop);
+    // Whoever watches the console (or a file it goes to) sees each report line as it is written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::fputs("TESSERA (R) Ethernet Monitor\n", stdout);
     const std::optional<RunOptions> options = ReadRunOptions();
     if (!options) return 2;
