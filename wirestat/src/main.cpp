@@ -1,5 +1,7 @@
 // Wirestat: the load of every network adapter, per second on the console and per period in a
 // ring log, until SIGINT or SIGTERM ends it.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -40,7 +42,8 @@ int RunMonitor(const RunOptions& options) {
     }
     WriteAdapterList(adapters, log);
 
-    TrafficMonitor monitor(adapters, log, stdout, kWirestatIni, options.ulPeriodMs);
+    TrafficMonitor monitor(adapters, log, stdout, kWirestatIni, options.ulPeriodMs,
+                           isatty(STDOUT_FILENO) == 1);
     monitor.Start();
     monitor.Run(g_bStop);
     for (auto& pAdapter : adapters) pAdapter->StopCapture();

@@ -20,12 +20,13 @@ bool SleepOneSecond(const volatile std::sig_atomic_t& bStop) {
 }  // namespace
 
 TrafficMonitor::TrafficMonitor(AdapterList& adapters, RingLog& log, std::FILE* pConsole,
-                               const char* pszIniFile, uint32_t ulPeriodMs)
+                               const char* pszIniFile, uint32_t ulPeriodMs, bool bTerminal)
     : _adapters(adapters),
       _log(log),
       _pConsole(pConsole),
       _pszIniFile(pszIniFile),
-      _ulPeriodMs(ulPeriodMs) {}
+      _ulPeriodMs(ulPeriodMs),
+      _bTerminal(bTerminal) {}
 
 void TrafficMonitor::Start() {
     for (auto& pAdapter : _adapters) pAdapter->ResetStatistics();
@@ -41,7 +42,7 @@ void TrafficMonitor::Run(const volatile std::sig_atomic_t& bStop) {
     // The seconds since the last report are not lost: the bytes of the running second close it,
     // and the partial period is reported.
     OneSecond();
-    std::fputs("\n", _pConsole);
+    if (_bTerminal) std::fputs("\n", _pConsole);
     EndPeriod(plat::GetSystemTimeUtc());
 }
 
@@ -51,7 +52,7 @@ void TrafficMonitor::OneSecond() {
     for (auto& pAdapter : _adapters) {
         std::fprintf(_pConsole, " %d:%f", ++nAdapter, pAdapter->OneSecondUpdate());
     }
-    std::fputs("\r", _pConsole);
+    std::fputs(_bTerminal ? "\r" : "\n", _pConsole);
     std::fflush(_pConsole);
 }
 

@@ -16,9 +16,10 @@ public:
     static constexpr uint32_t kAdapterListEvery = 100;  // periods
 
     // The adapters, log and console must outlive the monitor. Limits are read from pszIniFile
-    // at the first report.
+    // at the first report. On a terminal (bTerminal) each second rewrites the load line in place;
+    // into a file or pipe every second's line ends with a line feed instead.
     TrafficMonitor(AdapterList& adapters, RingLog& log, std::FILE* pConsole, const char* pszIniFile,
-                   uint32_t ulPeriodMs = kPeriodMs);
+                   uint32_t ulPeriodMs = kPeriodMs, bool bTerminal = true);
 
     // Resets the statistics and starts the first period.
     void Start();
@@ -37,6 +38,7 @@ private:
     std::FILE* _pConsole;
     const char* _pszIniFile;
     uint32_t _ulPeriodMs;
+    bool _bTerminal;
     std::optional<ReportLimits> _limits;
     uint32_t _cPeriods = 0;
     uint32_t _ulPeriodStart = 0;
