@@ -92,11 +92,12 @@ uint64_t AxisRows(uint32_t ulFirst, uint32_t ulLast, uint32_t ulInterval) {
 }
 
 bool AnalyzeArchive(ArchiveBaseHolder& bases, TimeKeyMap& map, const std::string& strSource,
-                    bool bOmitStopRecords, const PassProgress& progress) {
+                    bool bOmitStopRecords, const PassProgress& progress,
+                    bool bAllowRecordOrder) {
     ArchivePath path;
     KrpBase* pBase = nullptr;
     if (!OpenCursorBase(bases, strSource, path, pBase)) return false;
-    ArchiveCursor cursor(pBase->GetCode4(), path);
+    ArchiveCursor cursor(pBase->GetCode4(), path, bAllowRecordOrder);
     if (!cursor.IsOpen() || !HasArchiveLayout(cursor.Data())) return false;
     const EntryReader reader(cursor.Data());
     const long lTotal = cursor.RecordCount();
@@ -116,11 +117,11 @@ bool AnalyzeArchive(ArchiveBaseHolder& bases, TimeKeyMap& map, const std::string
 bool ReadArchive(ArchiveBaseHolder& bases, const std::string& strSource,
                  const std::vector<std::string>& vecPointIds, ValueGrid& grid, uint32_t ulFirst,
                  uint32_t ulInterval, bool bOmitStopRecords, bool bOmitUndefinedStatus,
-                 const PassProgress& progress) {
+                 const PassProgress& progress, bool bAllowRecordOrder) {
     ArchivePath path;
     KrpBase* pBase = nullptr;
     if (!OpenCursorBase(bases, strSource, path, pBase)) return false;
-    ArchiveCursor cursor(pBase->GetCode4(), path);
+    ArchiveCursor cursor(pBase->GetCode4(), path, bAllowRecordOrder);
     if (!cursor.IsOpen()) return false;
     const EntryReader reader(cursor.Data());
     if (!reader.IsComplete()) return false;
@@ -134,6 +135,11 @@ bool ReadArchive(ArchiveBaseHolder& bases, const std::string& strSource,
     std::string strLastId;
     const size_t* pLastColumn = nullptr;
     bool bLastKnown = false;
+
+    // In record order a cell keeps the entry latest in its interval, as a walk in time order
+    // would: each cell remembers the offset in its interval (+ 1) of the entry it holds.
+    std::vector<uint16_t> vecOffsets;
+    if (cursor.InRecordOrder()) vecOffsets.assign(grid.vecCells.size(), 0);
 
     const long lTotal = cursor.RecordCount();
     long lDone = 0;
@@ -155,7 +161,14 @@ bool ReadArchive(ArchiveBaseHolder& bases, const std::string& strSource,
         if (pLastColumn == nullptr) continue;
         const int32_t lRow = static_cast<int32_t>(ulRow);
         if (lRow < 0 || static_cast<uint64_t>(lRow) >= grid.stRows) continue;
-        grid.Cell(*pLastColumn, static_cast<size_t>(lRow)) = entry.dValue;
+        const size_t stCell = *pLastColumn * grid.stRows + static_cast<size_t>(lRow);
+        if (!vecOffsets.empty()) {
+            const uint16_t uOffset =
+                static_cast<uint16_t>((entry.ulTime - ulFirst) % ulInterval + 1);
+            if (uOffset < vecOffsets[stCell]) continue;
+            vecOffsets[stCell] = uOffset;
+        }
+        grid.vecCells[stCell] = entry.dValue;
         bFound = true;
     }
     ReportProgress(progress, lDone, lTotal);

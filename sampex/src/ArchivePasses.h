@@ -39,16 +39,20 @@ uint64_t AxisRows(uint32_t ulFirst, uint32_t ulLast, uint32_t ulInterval);
 // fields with POINTID (in any case) as the first one. Throws std::bad_alloc when a page of the map
 // cannot be had.
 bool AnalyzeArchive(ArchiveBaseHolder& bases, TimeKeyMap& map, const std::string& strSource,
-                    bool bOmitStopRecords, const PassProgress& progress = {});
+                    bool bOmitStopRecords, const PassProgress& progress = {},
+                    bool bAllowRecordOrder = true);
 
 // Second pass: each record of a listed point (trailing blanks of POINTID dropped, compared
 // exactly with the first equal entry of vecPointIds) that survives the filters and lies inside
-// the axis sets cell (column, (time − first) div interval); the record read last wins. True when
-// at least one cell was set.
+// the axis sets cell (column, (time − first) div interval); the record last in the default tag's
+// order wins, which for the archive's tags is the latest time stamp in the interval (the last
+// record of that stamp). True when at least one cell was set. bAllowRecordOrder: see
+// ArchiveCursor; the result is the same either way, record order needing 2 bytes per cell more
+// (std::bad_alloc when they cannot be had).
 bool ReadArchive(ArchiveBaseHolder& bases, const std::string& strSource,
                  const std::vector<std::string>& vecPointIds, ValueGrid& grid, uint32_t ulFirst,
                  uint32_t ulInterval, bool bOmitStopRecords, bool bOmitUndefinedStatus,
-                 const PassProgress& progress = {});
+                 const PassProgress& progress = {}, bool bAllowRecordOrder = true);
 
 // Carries each point's values forward into the empty cells after them; row 0 is never filled.
 void FillGaps(ValueGrid& grid);

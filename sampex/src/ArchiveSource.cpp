@@ -1,5 +1,6 @@
 #include "ArchiveSource.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "ArchiveLayout.h"
@@ -32,7 +33,26 @@ KrpBase* ArchiveBaseHolder::OpenArchiveBase(const std::string& strDirectory) {
     return _pBase.get();
 }
 
-ArchiveCursor::ArchiveCursor(CODE4* pCode4, const ArchivePath& path) : _pCode4(pCode4) {
+bool IsArchiveTimeTag(TAG4* pTag) {
+    if (pTag == nullptr) return false;
+    const auto normal = [](const char* pszText) {
+        std::string strText;
+        for (const char* pch = pszText; *pch != '\0'; ++pch) {
+            if (*pch != ' ') strText += static_cast<char>(std::toupper(static_cast<unsigned char>(*pch)));
+        }
+        return strText;
+    };
+    if (normal(t4filter(pTag)) != normal(archive::kTagFilter)) return false;
+    for (const archive::TagLayout& tag : archive::kTags) {
+        if (normal(t4alias(pTag)) == tag.pszName && normal(t4expr(pTag)) == tag.pszExpression) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ArchiveCursor::ArchiveCursor(CODE4* pCode4, const ArchivePath& path, bool bAllowRecordOrder)
+    : _pCode4(pCode4) {
     // The index is opened or created right after the table, so the table must not open it itself;
     // a missing file is an ordinary outcome here, not an error report.
     _pCode4->autoOpen = 0;
@@ -45,8 +65,23 @@ ArchiveCursor::ArchiveCursor(CODE4* pCode4, const ArchivePath& path) : _pCode4(p
         return;
     }
     OpenOrCreateIndex(strTablePath);
-    d4tagSelect(_pData, d4tagDefault(_pData));
+    TAG4* pDefault = d4tagDefault(_pData);
+    _bRecordOrder = bAllowRecordOrder && IsArchiveTimeTag(pDefault);
+    d4tagSelect(_pData, _bRecordOrder ? nullptr : pDefault);
     _bPositioned = d4top(_pData) == 0;
+    SkipDeleted();
+}
+
+void ArchiveCursor::Next() {
+    _bPositioned = d4skip(_pData, 1) == 0;
+    SkipDeleted();
+}
+
+void ArchiveCursor::SkipDeleted() {
+    if (!_bRecordOrder) return;
+    while (_bPositioned && d4eof(_pData) == 0 && d4deleted(_pData) != 0) {
+        _bPositioned = d4skip(_pData, 1) == 0;
+    }
 }
 
 void ArchiveCursor::OpenOrCreateIndex(const std::string& strTablePath) {

@@ -121,11 +121,18 @@ ExportOutcome RunExport(const ExportRequest& request, ArchiveBaseHolder& bases, 
     }
 
     title.Phase(texts::kTitleReading);
-    if (!ReadArchive(bases, request.strSource, columns.vecPointIds, grid, ulFirst, ulInterval,
-                     request.bOmitStopRecords, request.bOmitUndefinedStatus,
-                     [&](long lDone, long lTotal) {
-                         ui.Progress(ExportPhase::Reading, lDone, lTotal);
-                     })) {
+    bool bFound = false;
+    try {
+        bFound = ReadArchive(bases, request.strSource, columns.vecPointIds, grid, ulFirst,
+                             ulInterval, request.bOmitStopRecords, request.bOmitUndefinedStatus,
+                             [&](long lDone, long lTotal) {
+                                 ui.Progress(ExportPhase::Reading, lDone, lTotal);
+                             });
+    } catch (const std::bad_alloc&) {
+        ui.Warning(texts::kGridMemory);
+        return ExportOutcome::Failed;
+    }
+    if (!bFound) {
         ui.Message(texts::kNoValuesFound, BoxIcon::Exclamation);
         return ExportOutcome::NothingWritten;
     }

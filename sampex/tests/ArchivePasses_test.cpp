@@ -21,17 +21,18 @@ struct Sampled {
 };
 
 Sampled Sample(const std::string& source, const std::vector<std::string>& pointIds,
-               uint32_t interval, bool omitStop = true, bool omitUndefined = true) {
+               uint32_t interval, bool omitStop = true, bool omitUndefined = true,
+               bool recordOrder = true) {
     Sampled s;
     ArchiveBaseHolder bases;
     TimeKeyMap map;
-    s.bAnalyzed = AnalyzeArchive(bases, map, source, omitStop);
+    s.bAnalyzed = AnalyzeArchive(bases, map, source, omitStop, {}, recordOrder);
     if (!s.bAnalyzed) return s;
     s.ulFirst = map.First();
     s.ulLast = map.Last();
     EXPECT_TRUE(AllocateValueGrid(s.grid, pointIds.size(), AxisRows(s.ulFirst, s.ulLast, interval)));
     s.bFound = ReadArchive(bases, source, pointIds, s.grid, s.ulFirst, interval, omitStop,
-                           omitUndefined);
+                           omitUndefined, {}, recordOrder);
     FillGaps(s.grid);
     return s;
 }
@@ -217,6 +218,59 @@ TEST_F(PassesTest, TablesOfAnotherLayoutAreRejected) {
     EXPECT_FALSE(Sample(PathOf("renamed.dbf"), {"A"}, 60).bAnalyzed);
     EXPECT_FALSE(Sample(PathOf("missing.dbf"), {"A"}, 60).bAnalyzed);
     EXPECT_TRUE(Sample(lower, {"A"}, 60).bAnalyzed);
+}
+
+// Deletes the records (numbers from 1) of dir/name through the engine.
+void DeleteRecords(const std::filesystem::path& table, const std::vector<long>& recNos) {
+    CODE4 code4;
+    ASSERT_EQ(code4initLow(&code4, nullptr, xbase::kApiVersion, sizeof(CODE4)), 0);
+    DATA4* data = d4open(&code4, table.c_str());
+    ASSERT_NE(data, nullptr);
+    for (long recNo : recNos) {
+        ASSERT_EQ(d4goLow2(data, recNo, 1, 1), 0);
+        d4delete(data);
+    }
+    code4initUndo(&code4);
+}
+
+TEST_F(PassesTest, RecordOrderGivesWhatTheTagWalkGives) {
+    // Appended out of time order, with repeated stamps of one point and deleted records.
+    std::vector<archwrite::Entry> entries = {
+        Rec("A", "20100101100050", 1), Rec("A", "20100101100010", 2),
+        Rec("B", "20100101100030", 3), Rec("A", "20100101100050", 4),
+        Rec("B", "20100101100030", 5), Rec("B", "20100101100059", 6),
+        Rec("A", "20100101100130", 7), Rec("A", "20100101100100", 8),
+        Rec("C", "20100101095000", 9), Rec("B", "20100101100059", 10),
+        Rec("A", "20100101100159", 11)};
+    for (int i = 0; i < 300; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "2010010110%02d%02d", (i * 7) % 60, (i * 13) % 60);
+        entries.push_back(Rec(i % 2 ? "A" : "B", time, 100 + i));
+    }
+    const std::string source = WriteArchive("_ARCHIVE", entries);
+    DeleteRecords(dir_ / "_ARCHIVE", {6, 10, 50, 51, 200});
+    for (uint32_t interval : {1u, 60u, 300u}) {
+        const Sampled fast = Sample(source, {"A", "B"}, interval, true, true, true);
+        const Sampled walked = Sample(source, {"A", "B"}, interval, true, true, false);
+        EXPECT_EQ(fast.ulFirst, walked.ulFirst);
+        EXPECT_EQ(fast.grid.vecCells, walked.grid.vecCells) << "interval " << interval;
+    }
+    const Sampled s = Sample(source, {"A", "B"}, 60, true, true, true);
+    EXPECT_EQ(s.grid.Cell(0, 10), 4.0) << "of two entries at 10:00:50, the one appended later";
+}
+
+TEST_F(PassesTest, ForeignDefaultTagIsWalkedInItsOwnOrder) {
+    const std::string source = WriteArchive(
+        "_ARCHIVE", {Rec("A", "20100101100000", 5), Rec("A", "20100101100030", 2)}, false);
+    CODE4 code4;
+    ASSERT_EQ(code4initLow(&code4, nullptr, xbase::kApiVersion, sizeof(CODE4)), 0);
+    DATA4* data = d4open(&code4, (dir_ / "_ARCHIVE").c_str());
+    ASSERT_NE(data, nullptr);
+    const TAG4INFO tags[] = {{"BYVAL", "STR(VAL,12,4)", ".NOT. DELETED()", 0, 0},
+                             {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(data, (dir_ / "_ARCHIVE").c_str(), tags), nullptr);
+    code4initUndo(&code4);
+    EXPECT_EQ(Sample(source, {"A"}, 60).grid.Cell(0, 0), 5.0) << "the largest value is read last";
 }
 
 }  // namespace
