@@ -6,12 +6,21 @@
 
 #include "ExportTexts.h"
 
-HeadlessUi::HeadlessUi(bool bOverwrite)
-    : _bOverwrite(bOverwrite), _bTerminal(::isatty(STDERR_FILENO) == 1) {}
+HeadlessUi::HeadlessUi(bool bOverwrite, bool bTimings)
+    : _bOverwrite(bOverwrite), _bTerminal(::isatty(STDERR_FILENO) == 1), _bTimings(bTimings) {}
 
 void HeadlessUi::SetTitle(const std::string& strTitle) {
     EndProgressLine();
+    EndPhaseTiming();
     _strTitle = strTitle;
+    _phaseStart = std::chrono::steady_clock::now();
+}
+
+void HeadlessUi::EndPhaseTiming() {
+    const size_t stDash = _strTitle.find(" - ");
+    if (!_bTimings || stDash == std::string::npos) return;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - _phaseStart;
+    std::fprintf(stderr, "%s: %.3f s\n", _strTitle.substr(stDash + 3).c_str(), elapsed.count());
 }
 
 void HeadlessUi::SetSamplingText(const std::string& strText) {

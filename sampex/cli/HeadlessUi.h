@@ -2,11 +2,14 @@
 // answered by --overwrite, and the progress of a pass is shown while standard error is a terminal.
 #pragma once
 
+#include <chrono>
+
 #include "ExportUi.h"
 
 class HeadlessUi : public ExportUi {
 public:
-    explicit HeadlessUi(bool bOverwrite);
+    // bTimings: each phase's wall time goes to standard error when it ends.
+    HeadlessUi(bool bOverwrite, bool bTimings);
 
     void SetTitle(const std::string& strTitle) override;
     void SetSamplingText(const std::string& strText) override;
@@ -18,9 +21,12 @@ public:
 
 private:
     void EndProgressLine();
+    void EndPhaseTiming();
 
     bool _bOverwrite;
     bool _bTerminal;
     bool _bProgressShown = false;
+    bool _bTimings;
     std::string _strTitle;
+    std::chrono::steady_clock::time_point _phaseStart;
 };

@@ -17,16 +17,18 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: Sampex --export <archive.dbf> <target.txt> --interval <s> --pattern <file.pat>\n"
-    "              [--keep-stop-records] [--keep-undefined-status] [--overwrite]\n"
+    "              [--keep-stop-records] [--keep-undefined-status] [--overwrite] [--timings]\n"
     "  Samples the archive table at the interval (1 to 3600 s) into the tab-separated export\n"
     "  file, one column per point of the pattern file. Stop records and values of undefined\n"
     "  status are left out unless kept; an existing target is replaced only with --overwrite.\n"
+    "  --timings shows each phase's wall time on standard error.\n"
     "  Exit code: 0 written, 1 nothing to write, 2 usage or input error.\n";
 
 struct Options {
     ExportRequest request;
     std::string strPatternFile;
     bool bOverwrite = false;
+    bool bTimings = false;
 };
 
 int Usage(const std::string& strProblem) {
@@ -58,6 +60,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& strProbl
             request.bOmitUndefinedStatus = false;
         } else if (strArg == "--overwrite") {
             options.bOverwrite = true;
+        } else if (strArg == "--timings") {
+            options.bTimings = true;
         } else {
             strProblem = "unknown option or missing value: " + strArg;
             return false;
@@ -77,7 +81,7 @@ int RunHeadless(const Options& options) {
         std::fprintf(stderr, "Sampex: %s\n", strProblem.c_str());
         return kExitUsage;
     }
-    HeadlessUi ui(options.bOverwrite);
+    HeadlessUi ui(options.bOverwrite, options.bTimings);
     if (pattern.bLimitReached) {
         ui.Message("The limit of objects has been reached!", BoxIcon::Exclamation);
     }
