@@ -92,8 +92,7 @@ uint64_t AxisRows(uint32_t ulFirst, uint32_t ulLast, uint32_t ulInterval) {
 }
 
 bool AnalyzeArchive(ArchiveBaseHolder& bases, TimeKeyMap& map, const std::string& strSource,
-                    bool bOmitStopRecords, const PassProgress& progress,
-                    bool bAllowRecordOrder) {
+                    bool bOmitStopRecords, const PassProgress& progress, bool bAllowRecordOrder) {
     ArchivePath path;
     KrpBase* pBase = nullptr;
     if (!OpenCursorBase(bases, strSource, path, pBase)) return false;

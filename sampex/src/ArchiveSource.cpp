@@ -38,7 +38,8 @@ bool IsArchiveTimeTag(TAG4* pTag) {
     const auto normal = [](const char* pszText) {
         std::string strText;
         for (const char* pch = pszText; *pch != '\0'; ++pch) {
-            if (*pch != ' ') strText += static_cast<char>(std::toupper(static_cast<unsigned char>(*pch)));
+            if (*pch != ' ')
+                strText += static_cast<char>(std::toupper(static_cast<unsigned char>(*pch)));
         }
         return strText;
     };

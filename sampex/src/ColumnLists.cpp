@@ -16,7 +16,7 @@ void BuildColumnLists(const std::vector<std::string>& vecPattern, ColumnLists& c
             strPointId.erase(strPointId.find_last_not_of(' ') + 1);
         }
         columns.vecPointIds.push_back(std::move(strPointId));
-        columns.vecDescriptions.push_back(stTab3 == std::string::npos ? std::string()
-                                                                      : strEntry.substr(stTab3 + 1));
+        columns.vecDescriptions.push_back(
+            stTab3 == std::string::npos ? std::string() : strEntry.substr(stTab3 + 1));
     }
 }

@@ -116,8 +116,7 @@ ExportWriteResult WriteExportFile(const std::string& strTarget,
                                   const std::vector<std::string>& vecDescriptions,
                                   const ValueGrid& grid, uint32_t ulFirst, uint32_t ulInterval,
                                   ExportUi& ui) {
-    FileHandle file(
-        ::open(strTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode));
+    FileHandle file(::open(strTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode));
     if (!file.IsOpen()) {
         ui.Message(texts::kOutputOpenError, BoxIcon::Exclamation);
         return ExportWriteResult::OpenFailed;

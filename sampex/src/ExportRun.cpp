@@ -25,7 +25,9 @@ public:
     ~RunTitle() { _ui.SetTitle(texts::kProgramName); }
     RunTitle(const RunTitle&) = delete;
     RunTitle& operator=(const RunTitle&) = delete;
-    void Phase(const char* pszSuffix) { _ui.SetTitle(std::string(texts::kProgramName) + pszSuffix); }
+    void Phase(const char* pszSuffix) {
+        _ui.SetTitle(std::string(texts::kProgramName) + pszSuffix);
+    }
 
 private:
     ExportUi& _ui;
@@ -123,11 +125,10 @@ ExportOutcome RunExport(const ExportRequest& request, ArchiveBaseHolder& bases, 
     title.Phase(texts::kTitleReading);
     bool bFound = false;
     try {
-        bFound = ReadArchive(bases, request.strSource, columns.vecPointIds, grid, ulFirst,
-                             ulInterval, request.bOmitStopRecords, request.bOmitUndefinedStatus,
-                             [&](long lDone, long lTotal) {
-                                 ui.Progress(ExportPhase::Reading, lDone, lTotal);
-                             });
+        bFound = ReadArchive(
+            bases, request.strSource, columns.vecPointIds, grid, ulFirst, ulInterval,
+            request.bOmitStopRecords, request.bOmitUndefinedStatus,
+            [&](long lDone, long lTotal) { ui.Progress(ExportPhase::Reading, lDone, lTotal); });
     } catch (const std::bad_alloc&) {
         ui.Warning(texts::kGridMemory);
         return ExportOutcome::Failed;

@@ -1,10 +1,11 @@
 // The two passes and the gap filling against small archive tables: the time axis, which entries
 // reach the grid and where, and what is carried forward.
+#include "ArchivePasses.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "ArchivePasses.h"
 #include "ArchiveTime.h"
 #include "SampexFixture.h"
 #include "TimeKeyMap.h"
@@ -30,7 +31,8 @@ Sampled Sample(const std::string& source, const std::vector<std::string>& pointI
     if (!s.bAnalyzed) return s;
     s.ulFirst = map.First();
     s.ulLast = map.Last();
-    EXPECT_TRUE(AllocateValueGrid(s.grid, pointIds.size(), AxisRows(s.ulFirst, s.ulLast, interval)));
+    EXPECT_TRUE(
+        AllocateValueGrid(s.grid, pointIds.size(), AxisRows(s.ulFirst, s.ulLast, interval)));
     s.bFound = ReadArchive(bases, source, pointIds, s.grid, s.ulFirst, interval, omitStop,
                            omitUndefined, {}, recordOrder);
     FillGaps(s.grid);
@@ -73,12 +75,11 @@ TEST(ArchivePathTest, SplitsAtTheLastSlashAndDropsFourCharacters) {
         const char* directory;
         const char* table;
     };
-    for (const Case& c : {Case{"/data/arch/_ARCHIVE.DBF", true, "/data/arch/", "_ARCHIVE"},
-                          Case{"_DOARCH.dbf", true, "", "_DOARCH"},
-                          Case{"C:_ARCHIVE.DBF", true, "", "C:_ARCHIVE"},
-                          Case{"rel/x.dbf", true, "rel/", "x"},
-                          Case{"rel/x.db", false, "rel/", ""},
-                          Case{"/data/.dbf", false, "/data/", ""}}) {
+    for (const Case& c :
+         {Case{"/data/arch/_ARCHIVE.DBF", true, "/data/arch/", "_ARCHIVE"},
+          Case{"_DOARCH.dbf", true, "", "_DOARCH"}, Case{"C:_ARCHIVE.DBF", true, "", "C:_ARCHIVE"},
+          Case{"rel/x.dbf", true, "rel/", "x"}, Case{"rel/x.db", false, "rel/", ""},
+          Case{"/data/.dbf", false, "/data/", ""}}) {
         ArchivePath path;
         EXPECT_EQ(SplitArchivePath(c.source, path), c.ok) << c.source;
         EXPECT_EQ(path.strDirectory, c.directory) << c.source;
@@ -87,8 +88,8 @@ TEST(ArchivePathTest, SplitsAtTheLastSlashAndDropsFourCharacters) {
 }
 
 TEST_F(PassesTest, OneTimeStampGivesOneRow) {
-    const std::string source = WriteArchive(
-        "_ARCHIVE", {Rec("A", "20100101100000", 1), Rec("B", "20100101100000", 2)});
+    const std::string source =
+        WriteArchive("_ARCHIVE", {Rec("A", "20100101100000", 1), Rec("B", "20100101100000", 2)});
     const Sampled s = Sample(source, {"A", "B"}, 1);
     ASSERT_TRUE(s.bFound);
     EXPECT_EQ(s.grid.stRows, 1u);
@@ -112,9 +113,9 @@ TEST_F(PassesTest, EmptyTableOrOnlyStopRecordsGivesOneRowAndNoValues) {
 }
 
 TEST_F(PassesTest, UnselectedPointsAndUndefinedStatusWidenTheAxis) {
-    const std::string source = WriteArchive("_ARCHIVE", {Rec("OTHER", "20100101095900", 1),
-                                                         Rec("A", "20100101100000", 5),
-                                                         Rec("A", "20100101100200", 7, 17)});
+    const std::string source =
+        WriteArchive("_ARCHIVE", {Rec("OTHER", "20100101095900", 1), Rec("A", "20100101100000", 5),
+                                  Rec("A", "20100101100200", 7, 17)});
     const Sampled s = Sample(source, {"A"}, 60);
     ASSERT_TRUE(s.bFound);
     EXPECT_EQ(s.ulFirst, At("20100101095900"));
@@ -126,9 +127,9 @@ TEST_F(PassesTest, UnselectedPointsAndUndefinedStatusWidenTheAxis) {
 }
 
 TEST_F(PassesTest, StopRecordThresholdFollowsTheFilter) {
-    const std::string source = WriteArchive("_ARCHIVE", {Rec("A", "20100101100000", 1),
-                                                         Rec("A", "20100101100100", 5999999.9999),
-                                                         Rec("A", "20100101100200", 6000000)});
+    const std::string source = WriteArchive(
+        "_ARCHIVE", {Rec("A", "20100101100000", 1), Rec("A", "20100101100100", 5999999.9999),
+                     Rec("A", "20100101100200", 6000000)});
     Sampled s = Sample(source, {"A"}, 60, true);
     ASSERT_EQ(s.grid.stRows, 2u) << "the stop record does not widen the axis";
     EXPECT_EQ(s.grid.Cell(0, 1), 5999999.9999);
@@ -138,10 +139,10 @@ TEST_F(PassesTest, StopRecordThresholdFollowsTheFilter) {
 }
 
 TEST_F(PassesTest, LastEntryOfAnIntervalWinsAndGapsCarryFromTheFirstEntry) {
-    const std::string source = WriteArchive(
-        "_ARCHIVE", {Rec("A", "20100101100000", 0.5), Rec("B", "20100101100005", 1),
-                     Rec("B", "20100101100050", 2), Rec("A", "20100101100200", 3),
-                     Rec("B", "20100101100500", 4), Rec("A", "20100101100700", 9)});
+    const std::string source =
+        WriteArchive("_ARCHIVE", {Rec("A", "20100101100000", 0.5), Rec("B", "20100101100005", 1),
+                                  Rec("B", "20100101100050", 2), Rec("A", "20100101100200", 3),
+                                  Rec("B", "20100101100500", 4), Rec("A", "20100101100700", 9)});
     const Sampled s = Sample(source, {"B", "A"}, 60);
     ASSERT_EQ(s.grid.stRows, 8u);
     const std::vector<double> b = {2, 2, 2, 2, 2, 4, 4, 4};
@@ -153,9 +154,9 @@ TEST_F(PassesTest, LastEntryOfAnIntervalWinsAndGapsCarryFromTheFirstEntry) {
 }
 
 TEST_F(PassesTest, PointStaysEmptyUntilItsFirstEntry) {
-    const std::string source = WriteArchive(
-        "_ARCHIVE", {Rec("A", "20100101100000", 1), Rec("B", "20100101100500", 2),
-                     Rec("A", "20100101100700", 1)});
+    const std::string source =
+        WriteArchive("_ARCHIVE", {Rec("A", "20100101100000", 1), Rec("B", "20100101100500", 2),
+                                  Rec("A", "20100101100700", 1)});
     const Sampled s = Sample(source, {"B"}, 60);
     for (size_t r = 0; r < 5; ++r) EXPECT_EQ(s.grid.Cell(0, r), kNoValue) << "row " << r;
     for (size_t r = 5; r < 8; ++r) EXPECT_EQ(s.grid.Cell(0, r), 2.0) << "row " << r;
@@ -171,8 +172,8 @@ TEST_F(PassesTest, PointIdMatchingIgnoresTrailingBlanksOnlyAndTakesTheFirstColum
 }
 
 TEST_F(PassesTest, UnparsableTimesAreIgnoredInBothPasses) {
-    const std::string source = WriteArchive(
-        "_ARCHIVE", {Rec("A", "garbage", 7), Rec("A", "20100101100000", 1)});
+    const std::string source =
+        WriteArchive("_ARCHIVE", {Rec("A", "garbage", 7), Rec("A", "20100101100000", 1)});
     const Sampled s = Sample(source, {"A"}, 60);
     EXPECT_EQ(s.ulFirst, At("20100101100000"));
     EXPECT_EQ(s.grid.Cell(0, 0), 1.0);
@@ -206,8 +207,10 @@ TEST_F(PassesTest, TablesOfAnotherLayoutAreRejected) {
     const FIELD4INFO five[] = {{"POINTID", 'C', 22, 0, 0}, {"TIME", 'C', 14, 0, 0},
                                {"VAL", 'N', 12, 4, 0},     {"STS", 'N', 11, 0, 0},
                                {"EXTRA", 'C', 4, 0, 0},    {nullptr, 0, 0, 0, 0}};
-    const FIELD4INFO renamed[] = {{"POINT", 'C', 22, 0, 0}, {"TIME", 'C', 14, 0, 0},
-                                  {"VAL", 'N', 12, 4, 0},   {"STS", 'N', 11, 0, 0},
+    const FIELD4INFO renamed[] = {{"POINT", 'C', 22, 0, 0},
+                                  {"TIME", 'C', 14, 0, 0},
+                                  {"VAL", 'N', 12, 4, 0},
+                                  {"STS", 'N', 11, 0, 0},
                                   {nullptr, 0, 0, 0, 0}};
     ASSERT_NE(d4create(&code4, (dir_ / "five").c_str(), five, nullptr), nullptr);
     ASSERT_NE(d4create(&code4, (dir_ / "renamed").c_str(), renamed, nullptr), nullptr);

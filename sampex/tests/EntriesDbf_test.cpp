@@ -1,8 +1,9 @@
 // The archive layout as a table class: the table layer reads an archive table written by
 // archwrite through EntriesDbf's fields and tags.
+#include "EntriesDbf.h"
+
 #include <gtest/gtest.h>
 
-#include "EntriesDbf.h"
 #include "SampexFixture.h"
 
 namespace {
@@ -10,8 +11,8 @@ namespace {
 using EntriesDbfTest = SampexTest;
 
 TEST_F(EntriesDbfTest, ReadsRecordsInTheOrderOfEachTag) {
-    WriteArchive("_DOARCH", {Rec("PUMP", "20100101100100", 2.5, 17),
-                             Rec("TANK", "20100101100000", -1.25, 3)});
+    WriteArchive("_DOARCH",
+                 {Rec("PUMP", "20100101100100", 2.5, 17), Rec("TANK", "20100101100000", -1.25, 3)});
     KrpBase base;
     ASSERT_TRUE(base.Open("ENTRIES", dir_.c_str(), false, false));
     {

@@ -1,6 +1,7 @@
 // The export file byte for byte and the target probe.
-#include <gtest/gtest.h>
+#include "ExportFile.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <iterator>
 
 #include "ArchiveTime.h"
-#include "ExportFile.h"
 #include "SampexFixture.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The Write command from start to end with a scripted front end: the interval rule, the boxes of
 // each failure, the phases in the title and the questions about an existing target.
+#include "ExportRun.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "ExportRun.h"
 #include "SampexFixture.h"
 
 namespace {
@@ -44,18 +45,23 @@ protected:
 };
 
 TEST(SamplingIntervalTest, AtoiReadingWithZeroBecomingOne) {
-    for (const auto& [text, interval] : std::vector<std::pair<const char*, long>>{
-             {"0", 1}, {"", 1}, {"abc", 1}, {"60s", 60}, {" 7", 7}, {"3600", 3600},
-             {"3601", 3601}, {"-5", -5}}) {
+    for (const auto& [text, interval] : std::vector<std::pair<const char*, long>>{{"0", 1},
+                                                                                  {"", 1},
+                                                                                  {"abc", 1},
+                                                                                  {"60s", 60},
+                                                                                  {" 7", 7},
+                                                                                  {"3600", 3600},
+                                                                                  {"3601", 3601},
+                                                                                  {"-5", -5}}) {
         EXPECT_EQ(SamplingInterval(text), interval) << '"' << text << '"';
     }
 }
 
 TEST_F(ExportRunTest, WritesThroughThePhasesAndEndsWithTheProgramTitle) {
     EXPECT_EQ(Run(), ExportOutcome::Written);
-    EXPECT_THAT(ui_.titles, ElementsAre("Sampex - Analyzing Files", "Sampex - Reading Files",
-                                        "Sampex - Preparing Output", "Sampex - Writing Output",
-                                        "Sampex"));
+    EXPECT_THAT(ui_.titles,
+                ElementsAre("Sampex - Analyzing Files", "Sampex - Reading Files",
+                            "Sampex - Preparing Output", "Sampex - Writing Output", "Sampex"));
     EXPECT_THAT(ui_.boxes, ElementsAre(kWritten));
     EXPECT_EQ(ui_.lastProgress, std::make_pair(2L, 2L));
     EXPECT_FALSE(ui_.samplingText.has_value());
@@ -65,7 +71,8 @@ TEST_F(ExportRunTest, IntervalZeroRunsWithOneAndOutOfRangeReadsNothing) {
     request_.strSamplingText = "abc";
     EXPECT_EQ(Run(), ExportOutcome::Written);
     EXPECT_EQ(ui_.samplingText, "1");
-    EXPECT_THAT(ui_.boxes, ElementsAre("M:61 records with 1 Measuring Points each\n have been written!"));
+    EXPECT_THAT(ui_.boxes,
+                ElementsAre("M:61 records with 1 Measuring Points each\n have been written!"));
 
     for (const char* text : {"3601", "-5"}) {
         ui_ = ScriptedUi{};
@@ -108,8 +115,11 @@ TEST_F(ExportRunTest, ExistingTargetFollowsTheAnswers) {
              Case{{true}, {}, ExportOutcome::Written, false, false},
              Case{{false, false}, {}, ExportOutcome::NothingWritten, true, false},
              Case{{false, true}, {other}, ExportOutcome::Written, true, true},
-             Case{{false, true, false, true}, {std::nullopt, std::nullopt},
-                  ExportOutcome::NothingWritten, true, false},
+             Case{{false, true, false, true},
+                  {std::nullopt, std::nullopt},
+                  ExportOutcome::NothingWritten,
+                  true,
+                  false},
          }) {
         std::filesystem::remove(other);
         std::ofstream(request_.strTarget) << "old";
@@ -136,8 +146,9 @@ TEST_F(ExportRunTest, ChosenNameIsAskedAboutAgainWhenItExists) {
     ui_.yesNo = {false, true, true};
     ui_.targets = {other};
     EXPECT_EQ(Run(), ExportOutcome::Written);
-    EXPECT_THAT(ui_.boxes, ElementsAre(kAskOverwrite, "Q:Do you want to select a different filename?",
-                                       "F:" + (dir_ / "*.txt").string(), kAskOverwrite, kWritten));
+    EXPECT_THAT(ui_.boxes,
+                ElementsAre(kAskOverwrite, "Q:Do you want to select a different filename?",
+                            "F:" + (dir_ / "*.txt").string(), kAskOverwrite, kWritten));
     EXPECT_EQ(ReadBytes(request_.strTarget), "old");
 }
 

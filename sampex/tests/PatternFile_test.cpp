@@ -1,19 +1,19 @@
 // Pattern files as the headless export reads them: the saved text form and the older binary list.
-#include <gtest/gtest.h>
+#include "PatternFile.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "PatternFile.h"
 
 namespace {
 
 class PatternFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sampex-pat-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sampex-pat-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
@@ -34,9 +34,9 @@ protected:
 TEST_F(PatternFileTest, SavedLinesBecomeNumberedEntries) {
     const PatternFileContents contents =
         Read("TANK1\t12\tLevel\r\r\n\r\r\nPUMP 2  \t13\tSpeed, \"rpm\"\r\r\nLAST\t14\tno end");
-    EXPECT_EQ(contents.vecEntries, (std::vector<std::string>{"00\tTANK1\t12\tLevel",
-                                                              "00\tPUMP 2  \t13\tSpeed, \"rpm\"",
-                                                              "00\tLAST\t14\tno end"}));
+    EXPECT_EQ(contents.vecEntries,
+              (std::vector<std::string>{"00\tTANK1\t12\tLevel", "00\tPUMP 2  \t13\tSpeed, \"rpm\"",
+                                        "00\tLAST\t14\tno end"}));
     EXPECT_FALSE(contents.bLimitReached);
 }
 

@@ -1,7 +1,6 @@
 // Sampex --export as a process: what a script sees (exit code, standard output and error, the
 // file left behind) for a written export, nothing to write, and usage or input errors.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,7 +13,8 @@ namespace {
 class SampexProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sampex-prog-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sampex-prog-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         table_ = (dir_ / "_ARCHIVE.DBF").string();
@@ -43,8 +43,8 @@ protected:
     }
 
     int Export(std::vector<std::string> extra, const std::string& interval = "60") {
-        std::vector<std::string> args = {"--export", table_, target_, "--interval", interval,
-                                         "--pattern", pattern_};
+        std::vector<std::string> args = {"--export", table_,      target_, "--interval",
+                                         interval,   "--pattern", pattern_};
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(SAMPEX_EXE, args);
     }
@@ -98,8 +98,8 @@ TEST_F(SampexProgramTest, UsageAndInputErrorsExitTwo) {
               "Sampex - Warning!: Sampling Interval must be between 1 and 3600!\n"},
              {{"--export", missing, target_, "--interval", "60", "--pattern", pattern_},
               "Sampex - Warning!: Coundn't read import file!\n"},
-             {{"--export", table_, (dir_ / "no/out.txt").string(), "--interval", "60",
-               "--pattern", pattern_},
+             {{"--export", table_, (dir_ / "no/out.txt").string(), "--interval", "60", "--pattern",
+               pattern_},
               "Sampex - Warning!: Coundn't create export file!\n"},
              {{"--export", table_, target_, "--interval", "60", "--pattern", missing},
               "Sampex: cannot read the pattern file"},
@@ -120,10 +120,12 @@ TEST(ArchwriteProgramTest, RejectsMalformedLinesAndKeepsAnExistingTable) {
     std::string pattern = (std::filesystem::temp_directory_path() / "archwrite-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path dir = pattern;
-    std::ofstream((dir / "bad.txt").string()) << "A\t20100101100000\t1\n" << "A\t2010\tx\n";
+    std::ofstream((dir / "bad.txt").string()) << "A\t20100101100000\t1\n"
+                                              << "A\t2010\tx\n";
     const std::string table = (dir / "t.dbf").string();
-    EXPECT_EQ(RunToEnd("/bin/sh", {"-c", "exec \"$0\" \"$1\" --stdin < \"$2\"", ARCHWRITE_EXE,
-                                   table, (dir / "bad.txt").string()},
+    EXPECT_EQ(RunToEnd("/bin/sh",
+                       {"-c", "exec \"$0\" \"$1\" --stdin < \"$2\"", ARCHWRITE_EXE, table,
+                        (dir / "bad.txt").string()},
                        dir / "out", dir / "err", 30000),
               2);
     EXPECT_NE(ReadWholeFile(dir / "err").find("line 2:"), std::string::npos);

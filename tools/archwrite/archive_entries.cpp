@@ -26,7 +26,8 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     size_t pos = 0;
     for (;;) {
         const size_t tab = line.find('\t', pos);
-        fields.push_back(line.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos));
+        fields.push_back(
+            line.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos));
         if (tab == std::string::npos) return fields;
         pos = tab + 1;
     }
@@ -102,8 +103,7 @@ void GenerateEntries(const GeneratorSpec& spec, const EntrySink& sink) {
     const uint64_t end = spec.span == 0 ? UINT64_MAX : uint64_t{spec.start} + spec.span;
     char pointId[16];
     Entry entry;
-    for (uint64_t written = 0; !due.empty() && (spec.rows == 0 || written < spec.rows);
-         ++written) {
+    for (uint64_t written = 0; !due.empty() && (spec.rows == 0 || written < spec.rows); ++written) {
         const Due next = due.top();
         due.pop();
         if (next.time >= end || next.time > UINT32_MAX) break;

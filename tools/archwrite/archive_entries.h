@@ -25,13 +25,13 @@ using EntrySink = std::function<bool(const Entry&)>;
 bool ReadEntryLines(std::istream& in, const EntrySink& sink, std::string& problem);
 
 struct GeneratorSpec {
-    uint32_t points = 10;           // ids P0001, P0002, ...
-    uint32_t start = 1262304000;    // PC time of the first entry (2010-01-01 00:00:00)
-    uint64_t span = 0;              // seconds; 0: limited by rows only
-    uint64_t rows = 0;              // entries; 0: limited by span only
-    uint32_t every = 60;            // mean seconds between two entries of one point
-    uint32_t stopEvery = 0;         // each point's n-th, 2n-th, ... entry is a stop record
-    uint32_t undefinedEvery = 0;    // each point's n-th, 2n-th, ... entry has status 17
+    uint32_t points = 10;         // ids P0001, P0002, ...
+    uint32_t start = 1262304000;  // PC time of the first entry (2010-01-01 00:00:00)
+    uint64_t span = 0;            // seconds; 0: limited by rows only
+    uint64_t rows = 0;            // entries; 0: limited by span only
+    uint32_t every = 60;          // mean seconds between two entries of one point
+    uint32_t stopEvery = 0;       // each point's n-th, 2n-th, ... entry is a stop record
+    uint32_t undefinedEvery = 0;  // each point's n-th, 2n-th, ... entry has status 17
     uint32_t seed = 1;
 };
 

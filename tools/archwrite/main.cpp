@@ -16,7 +16,8 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: archwrite <table.dbf> [--replace] [--no-index] --stdin\n"
-    "       archwrite <table.dbf> [--replace] [--no-index] --points <n> [--start <YYYYMMDDhhmmss>]\n"
+    "       archwrite <table.dbf> [--replace] [--no-index] --points <n> [--start "
+    "<YYYYMMDDhhmmss>]\n"
     "                 (--span <s> | --rows <n>) [--every <s>] [--stop-every <n>]\n"
     "                 [--undefined-every <n>] [--seed <n>]\n"
     "  --stdin reads lines \"POINTID<TAB>YYYYMMDDhhmmss<TAB>VAL[<TAB>STS]\" ('#' comments).\n"
@@ -41,7 +42,8 @@ int Usage(const std::string& problem) {
 }
 
 bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
-    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     value = std::strtoull(text.c_str(), nullptr, 10);
@@ -50,7 +52,8 @@ bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
 
 bool ParseStart(const std::string& text, uint32_t& pcTime) {
     struct tm parts = {};
-    if (text.size() != 14 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.size() != 14 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     parts.tm_year = std::stoi(text.substr(0, 4)) - 1900;
     parts.tm_mon = std::stoi(text.substr(4, 2)) - 1;
     parts.tm_mday = std::stoi(text.substr(6, 2));
