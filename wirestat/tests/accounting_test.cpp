@@ -130,4 +130,15 @@ TEST_F(Accounting, AFailedCaptureLeavesItsSecondOut) {
               "3. 2026-01-01 12:34 (Mbit/s) min=0.011551 max=0.011551 avg=0.011551");
 }
 
+TEST_F(Accounting, FramesTheKernelDroppedAreShownUnderTheAdapterLine) {
+    Replay({{0, Tcp(1514)}});
+    monitor_.AddDroppedFrames(4);
+    monitor_.AddDroppedFrames(3);
+    const std::string report = Report({100, 100, 100});
+    EXPECT_EQ(report.substr(report.find("\r\n") + 2), "    Dropped frames: 7\r\n");
+    monitor_.ResetStatistics();
+    Replay({{0, Tcp(1514)}});
+    EXPECT_EQ(Report({100, 100, 100}).find("Dropped"), std::string::npos);
+}
+
 }  // namespace
