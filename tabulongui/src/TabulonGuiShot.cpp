@@ -4,11 +4,11 @@
 // "Preserve deleted records" checked, Convert clicked; the picture is taken once Tabulon (beside
 // this program) has ended. The history goes to a temporary folder, never the user's settings.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
