@@ -26,7 +26,8 @@ FrameSpec ConnectionFrame(uint32_t c) {
     const uint32_t p = c % 1000;
     FrameSpec spec;
     spec.bProtocol = c % 2 == 0 ? 6 : 17;
-    spec.src = {10, 1, static_cast<uint8_t>(p % 250 / 100), static_cast<uint8_t>(p % 250 % 100 + 1)};
+    spec.src = {10, 1, static_cast<uint8_t>(p % 250 / 100),
+                static_cast<uint8_t>(p % 250 % 100 + 1)};
     spec.dst = {10, 2, 0, static_cast<uint8_t>(p / 250 + 1)};
     spec.usSrcPort = static_cast<uint16_t>(1024 + c / 1000);
     spec.usDstPort = 80;
@@ -96,8 +97,8 @@ double Tcpdump(const std::string& file, uint64_t cFrames) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "tcpdump", &actions, nullptr,
-                                const_cast<char* const*>(argv), environ);
+    const int rc =
+        posix_spawnp(&pid, "tcpdump", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return 0;
     int status = 0;
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
     const uint64_t cFrames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000;
     const uint32_t cConnections =
         argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 50000;
-    const std::string file = argc > 3 ? argv[3] : "/tmp/wirestat_bench_" +
-                                                      std::to_string(getpid()) + ".pcap";
+    const std::string file =
+        argc > 3 ? argv[3] : "/tmp/wirestat_bench_" + std::to_string(getpid()) + ".pcap";
     if (cFrames == 0 || cConnections == 0 || cConnections > 50000) {
         std::fputs("usage: wirestat_bench [FRAMES [CONNECTIONS (1 to 50000) [FILE]]]\n", stderr);
         return 2;

@@ -11,12 +11,20 @@ namespace {
 constexpr int64_t kStartSecond = 1767225600;  // 2026-01-01 00:00:00 UTC
 
 void WriteSecond(CaptureWriter& writer, int64_t llSecond) {
-    FrameSpec tcp{.bProtocol = 6, .src = {192, 168, 10, 21}, .dst = {192, 168, 10, 5},
-                  .usSrcPort = 49152, .usDstPort = 445, .ulWireLength = 1514};
-    FrameSpec udp{.bProtocol = 17, .src = {192, 168, 10, 30}, .dst = {239, 1, 2, 3},
-                  .usSrcPort = 5004, .usDstPort = 5004, .ulWireLength = 1342};
-    FrameSpec ping{.bProtocol = 1, .src = {192, 168, 10, 5}, .dst = {192, 168, 10, 1},
-                   .ulWireLength = 98};
+    FrameSpec tcp{.bProtocol = 6,
+                  .src = {192, 168, 10, 21},
+                  .dst = {192, 168, 10, 5},
+                  .usSrcPort = 49152,
+                  .usDstPort = 445,
+                  .ulWireLength = 1514};
+    FrameSpec udp{.bProtocol = 17,
+                  .src = {192, 168, 10, 30},
+                  .dst = {239, 1, 2, 3},
+                  .usSrcPort = 5004,
+                  .usDstPort = 5004,
+                  .ulWireLength = 1342};
+    FrameSpec ping{
+        .bProtocol = 1, .src = {192, 168, 10, 5}, .dst = {192, 168, 10, 1}, .ulWireLength = 98};
     FrameSpec arp{.usEtherType = 0x0806, .ulWireLength = 60};
     for (int i = 0; i < 500; ++i) {
         writer.Write(tcp, llSecond, i * 2000);
@@ -30,8 +38,9 @@ void WriteSecond(CaptureWriter& writer, int64_t llSecond) {
 
 int main(int argc, char** argv) {
     int nSeconds = 0;
-    if (argc != 3 || std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), nSeconds).ec !=
-                         std::errc() || nSeconds < 1 || nSeconds > 3600) {
+    if (argc != 3 ||
+        std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), nSeconds).ec != std::errc() ||
+        nSeconds < 1 || nSeconds > 3600) {
         std::fputs("usage: wirestat-capgen FILE SECONDS (1 to 3600)\n", stderr);
         return 2;
     }

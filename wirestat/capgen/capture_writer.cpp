@@ -33,7 +33,7 @@ void CaptureWriter::Write(const FrameSpec& frame, int64_t llSeconds, int32_t lMi
     header.ts.tv_sec = static_cast<time_t>(llSeconds);
     header.ts.tv_usec = lMicroseconds;
     header.len = frame.ulWireLength;
-    header.caplen = std::min({frame.ulCaptured, frame.ulWireLength,
-                              static_cast<uint32_t>(_nSnapshot)});
+    header.caplen =
+        std::min({frame.ulCaptured, frame.ulWireLength, static_cast<uint32_t>(_nSnapshot)});
     pcap_dump(reinterpret_cast<u_char*>(_pDumper.get()), &header, bytes.data());
 }

@@ -78,8 +78,8 @@ double AdapterMonitor::OneSecondUpdate() {
     return _stats.Update();
 }
 
-void AdapterMonitor::WriteReport(int nAdapter, const SYSTEMTIME& stUtc,
-                                 const ReportLimits& limits, RingLog& log) {
+void AdapterMonitor::WriteReport(int nAdapter, const SYSTEMTIME& stUtc, const ReportLimits& limits,
+                                 RingLog& log) {
     std::lock_guard guard(_lock);
     if (_stats.Idle()) return;
     char szLine[kLineSize];

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPollMs = 100;        // how soon a stop request is seen
+constexpr int kPollMs = 100;          // how soon a stop request is seen
 constexpr int kFramesPerWake = 1024;  // frames read before the stop flag is looked at again
 constexpr uint32_t kErrorsBeforePause = 3;
 constexpr uint32_t kLongestPauseMs = 5000;
@@ -40,8 +40,7 @@ public:
     explicit RealTimePacer(const std::atomic<bool>& bStop) : _bStop(bStop) {}
 
     void Await(const timeval& tvCaptured) override {
-        const int64_t llUs =
-            static_cast<int64_t>(tvCaptured.tv_sec) * 1000000 + tvCaptured.tv_usec;
+        const int64_t llUs = static_cast<int64_t>(tvCaptured.tv_sec) * 1000000 + tvCaptured.tv_usec;
         if (!_bStarted) {
             _bStarted = true;
             _llFirstUs = llUs;
@@ -50,9 +49,8 @@ public:
         const int64_t llDueMs = std::max<int64_t>(0, (llUs - _llFirstUs) / 1000);
         const int64_t llPassedMs = static_cast<uint32_t>(plat::GetTickCount() - _ulStartTick);
         if (llDueMs > llPassedMs) {
-            SleepUnlessStopped(static_cast<uint32_t>(std::min<int64_t>(llDueMs - llPassedMs,
-                                                                      UINT32_MAX)),
-                               _bStop);
+            SleepUnlessStopped(
+                static_cast<uint32_t>(std::min<int64_t>(llDueMs - llPassedMs, UINT32_MAX)), _bStop);
         }
     }
 
@@ -101,7 +99,8 @@ void AdapterMonitor::CaptureLoop(bool bReplay) {
                 cErrors = 0;
                 continue;
             }
-            if (result == ReadResult::Error) SleepUnlessStopped(PauseAfterErrors(++cErrors), _bStopCapture);
+            if (result == ReadResult::Error)
+                SleepUnlessStopped(PauseAfterErrors(++cErrors), _bStopCapture);
             break;
         }
         if (plat::GetTickCount() - ulStatsTick >= kStatsEveryMs) {

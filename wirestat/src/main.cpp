@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "adapter_open.h"
-#include "kr/KrThrow.h"
 #include "kr/KrGranularity.h"
+#include "kr/KrThrow.h"
 #include "platform/stop_signals.h"
 #include "ring_log.h"
 #include "run_options.h"

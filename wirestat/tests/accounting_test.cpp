@@ -60,8 +60,12 @@ protected:
 const ReportLimits kEverything{0, 0, 0};
 
 FrameSpec Tcp(uint32_t ulLength) {
-    return {.bProtocol = 6, .src = {10, 0, 0, 1}, .dst = {10, 0, 0, 2}, .usSrcPort = 1000,
-            .usDstPort = 80, .ulWireLength = ulLength};
+    return {.bProtocol = 6,
+            .src = {10, 0, 0, 1},
+            .dst = {10, 0, 0, 2},
+            .usSrcPort = 1000,
+            .usDstPort = 80,
+            .ulWireLength = ulLength};
 }
 
 TEST_F(Accounting, RatesPerSecondGiveMinMaxAverageOfTheWireLength) {
@@ -79,8 +83,8 @@ TEST_F(Accounting, RatesPerSecondGiveMinMaxAverageOfTheWireLength) {
 
 TEST_F(Accounting, AnAddressReachingTheLimitIsReportedOneJustBelowIsNot) {
     // 655,360 bytes in a second are 5.0 Mbit/s, 5 % of the 100 Mbit/s link; 654,049 are 4.99.
-    FrameSpec at{.bProtocol = 17, .src = {10, 0, 0, 5}, .dst = {10, 0, 0, 9},
-                 .ulWireLength = 65536};
+    FrameSpec at{
+        .bProtocol = 17, .src = {10, 0, 0, 5}, .dst = {10, 0, 0, 9}, .ulWireLength = 65536};
     FrameSpec below = at;
     below.src = {10, 0, 0, 4};
     std::vector<std::pair<int, FrameSpec>> frames;
@@ -97,10 +101,10 @@ TEST_F(Accounting, AnAddressReachingTheLimitIsReportedOneJustBelowIsNot) {
 }
 
 TEST_F(Accounting, OnlyIpv4FramesMakeEntriesIcmpWithoutPorts) {
-    FrameSpec icmp{.bProtocol = 1, .src = {192, 168, 1, 2}, .dst = {8, 8, 4, 4},
-                   .ulWireLength = 98};
-    FrameSpec arp{.usEtherType = 0x0806, .src = {1, 1, 1, 1}, .dst = {2, 2, 2, 2},
-                  .ulWireLength = 60};
+    FrameSpec icmp{
+        .bProtocol = 1, .src = {192, 168, 1, 2}, .dst = {8, 8, 4, 4}, .ulWireLength = 98};
+    FrameSpec arp{
+        .usEtherType = 0x0806, .src = {1, 1, 1, 1}, .dst = {2, 2, 2, 2}, .ulWireLength = 60};
     FrameSpec ipv6 = arp;
     ipv6.usEtherType = 0x86DD;
     FrameSpec runt = Tcp(20);

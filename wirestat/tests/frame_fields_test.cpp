@@ -41,11 +41,13 @@ TEST(FrameFields, ReadsIpv4HeadersWithinTheCapturedBytesOnly) {
         {"header cut before the destination", Frame(0x0800, 6, 5, 33), false, 0, 0, 0},
         {"arp", Frame(0x0806, 6, 5, 64), false, 0, 0, 0},
         {"ipv6", Frame(0x86DD, 6, 5, 64), false, 0, 0, 0},
-        {"ipv4 type but version 6 inside", [] {
+        {"ipv4 type but version 6 inside",
+         [] {
              auto f = Frame(0x0800, 6, 5, 64);
              f[14] = 0x65;
              return f;
-         }(), false, 0, 0, 0},
+         }(),
+         false, 0, 0, 0},
         {"runt", Frame(0x0800, 6, 5, 10), false, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -24,8 +24,8 @@ public:
         bMonitorNs_ = true;
         if (!Ip({"netns", "add", peerNs_})) return;
         bPeerNs_ = true;
-        ready_ = Ip({"link", "add", monitorIf_, "netns", monitorNs_, "type", "veth", "peer",
-                     "name", "wstp" + tag, "netns", peerNs_}) &&
+        ready_ = Ip({"link", "add", monitorIf_, "netns", monitorNs_, "type", "veth", "peer", "name",
+                     "wstp" + tag, "netns", peerNs_}) &&
                  Ip({"-n", monitorNs_, "addr", "add", "10.231.0.1/24", "dev", monitorIf_}) &&
                  Ip({"-n", peerNs_, "addr", "add", "10.231.0.2/24", "dev", "wstp" + tag}) &&
                  Ip({"-n", monitorNs_, "link", "set", monitorIf_, "up"}) &&
@@ -69,8 +69,8 @@ TEST_F(LiveCapture, CountsUdpFromTheOtherNamespaceOnTheVethAdapter) {
                           "WIRESTAT_PERIOD_SECONDS=2", WIRESTAT_EXE},
                          dir_ / "out.txt", dir_ / "err.txt");
     ASSERT_TRUE(wirestat.Started());
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir_ / "Wirestat.log").find("Mbps)") !=
-                                       std::string::npos; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir_ / "Wirestat.log").find("Mbps)") != std::string::npos; }));
     // Datagrams to the discard port, 1,000 bytes each, sent from the peer namespace.
     const int nSent = RunToEnd(
         kIp,
@@ -79,8 +79,7 @@ TEST_F(LiveCapture, CountsUdpFromTheOtherNamespaceOnTheVethAdapter) {
         dir_ / "send.out", dir_ / "send.err", 30000);
     ASSERT_EQ(nSent, 0) << ReadFile(dir_ / "send.err");
     ASSERT_TRUE(WaitUntil([&] {
-        return ReadFile(dir_ / "Wirestat.log").find("    Source: 10.231.0.2:") !=
-               std::string::npos;
+        return ReadFile(dir_ / "Wirestat.log").find("    Source: 10.231.0.2:") != std::string::npos;
     })) << ReadFile(dir_ / "Wirestat.log");
     wirestat.Signal(SIGTERM);
     ASSERT_EQ(wirestat.Finish(10000), 0);

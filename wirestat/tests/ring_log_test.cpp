@@ -1,9 +1,10 @@
 // The ring log: where a run continues, where the text goes, and the wrap at the configured size
 // limit.
+#include "ring_log.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ring_log.h"
 #include "test_support.h"
 
 namespace {

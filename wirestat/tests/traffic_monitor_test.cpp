@@ -1,11 +1,12 @@
 // The period's end: reports in adapter order, the adapter list every 100th period, the limits
 // from the settings file.
+#include "traffic_monitor.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "test_support.h"
-#include "traffic_monitor.h"
 
 namespace {
 

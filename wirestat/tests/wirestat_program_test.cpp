@@ -24,8 +24,12 @@ protected:
     std::string WriteCapture() {
         const auto file = dir_ / "traffic.pcap";
         CaptureWriter writer(file);
-        FrameSpec tcp{.bProtocol = 6, .src = {192, 168, 10, 21}, .dst = {192, 168, 10, 5},
-                      .usSrcPort = 49152, .usDstPort = 445, .ulWireLength = 1514};
+        FrameSpec tcp{.bProtocol = 6,
+                      .src = {192, 168, 10, 21},
+                      .dst = {192, 168, 10, 5},
+                      .usSrcPort = 49152,
+                      .usDstPort = 445,
+                      .ulWireLength = 1514};
         for (int64_t s = 0; s < 2; ++s) {
             for (int i = 0; i < 500; ++i) writer.Write(tcp, 1767225600 + s, i * 2000);
         }
@@ -38,9 +42,8 @@ TEST_F(WirestatProgram, ReportsAReplayedCaptureEachPeriodAndAtTheEnd) {
     const std::string capture = WriteCapture();
     auto process = Start({"WIRESTAT_REPLAY=" + capture, "WIRESTAT_PERIOD_SECONDS=2"});
     ASSERT_TRUE(process->Started());
-    ASSERT_TRUE(WaitUntil([&] {
-        return ReadFile(dir_ / "Wirestat.log").find("    TCP: ") != std::string::npos;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadFile(dir_ / "Wirestat.log").find("    TCP: ") != std::string::npos; }));
     process->Signal(SIGTERM);
     ASSERT_EQ(process->Finish(10000), 0);
 

@@ -53,6 +53,4 @@ bool PacketRequest(PacketAdapter* pAdapter, uint32_t ulOid, std::span<uint8_t> d
     return true;
 }
 
-void PacketCloseAdapter(PacketAdapter* pAdapter) {
-    std::unique_ptr<PacketAdapter> owned(pAdapter);
-}
+void PacketCloseAdapter(PacketAdapter* pAdapter) { std::unique_ptr<PacketAdapter> owned(pAdapter); }

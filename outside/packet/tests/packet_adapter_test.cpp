@@ -50,10 +50,10 @@ TEST_F(PacketAdapterTest, SpeedInUnitsOf100BitsOrNothing) {
     const Case cases[] = {
         {"eth0", "1000\n", 10000000u},
         {"eth1", "100", 1000000u},
-        {"down0", "-1\n", std::nullopt},       // link down
-        {"lo", nullptr, std::nullopt},         // no speed at all
+        {"down0", "-1\n", std::nullopt},  // link down
+        {"lo", nullptr, std::nullopt},    // no speed at all
         {"bad0", "fast\n", std::nullopt},
-        {"huge0", "800000\n", std::nullopt},   // beyond the 32-bit answer
+        {"huge0", "800000\n", std::nullopt},  // beyond the 32-bit answer
     };
     for (const Case& c : cases) AddInterface(c.pszName, c.pszSpeed);
     for (const Case& c : cases) EXPECT_EQ(LinkSpeed(c.pszName), c.expected) << c.pszName;

@@ -25,8 +25,7 @@ PacketAdapter* PacketOpenAdapter(const char* pszAdapterName,
 // Fills data with the answer to the query ulOid and returns true; false for a query it does not
 // know, a buffer of the wrong size, or when the interface gives no answer (link down, a virtual
 // interface without a speed, a speed too large for the 32-bit answer).
-[[nodiscard]] bool PacketRequest(PacketAdapter* pAdapter, uint32_t ulOid,
-                                 std::span<uint8_t> data);
+[[nodiscard]] bool PacketRequest(PacketAdapter* pAdapter, uint32_t ulOid, std::span<uint8_t> data);
 
 // Closes an adapter opened by PacketOpenAdapter; null is ignored.
 void PacketCloseAdapter(PacketAdapter* pAdapter);
