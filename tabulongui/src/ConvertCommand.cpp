@@ -11,7 +11,8 @@ namespace {
 bool EndsWithNoCase(std::string_view svText, std::string_view svEnd) {
     if (svText.size() < svEnd.size()) return false;
     return std::equal(svEnd.begin(), svEnd.end(), svText.end() - svEnd.size(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     });
 }
 

@@ -40,7 +40,8 @@ bool NeedsQuotes(std::string_view svArg) {
 std::string QuoteForShell(const std::string& strArg) {
     if (!NeedsQuotes(strArg)) return strArg;
     std::string strQuoted = "'";
-    for (const char ch : strArg) strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    for (const char ch : strArg)
+        strQuoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     return strQuoted + "'";
 }
 
@@ -106,7 +107,7 @@ StartResult StartTabulon(TabulonStart& start) {
     }
     qint64 pid = 0;
     if (!process.startDetached(&pid))
-        return {std::nullopt, "cannot start " + start.strProgram + ": " +
-                                  process.errorString().toStdString()};
+        return {std::nullopt,
+                "cannot start " + start.strProgram + ": " + process.errorString().toStdString()};
     return {pid, {}};
 }

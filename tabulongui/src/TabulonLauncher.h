@@ -20,9 +20,9 @@ std::string FindTerminal();
 
 struct TabulonStart {
     bool bInTerminal = false;
-    std::string strProgram;          // the program started: the terminal or Tabulon itself
-    std::vector<std::string> args;   // its arguments
-    std::string strLogFile;          // detached: the file that receives Tabulon's output
+    std::string strProgram;         // the program started: the terminal or Tabulon itself
+    std::vector<std::string> args;  // its arguments
+    std::string strLogFile;         // detached: the file that receives Tabulon's output
 };
 
 // What starts Tabulon (strTabulon, a full path) with the values: "<terminal> -e <Tabulon>

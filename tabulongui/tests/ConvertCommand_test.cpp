@@ -29,7 +29,8 @@ TEST(ConvertCommand, ParametersKeepTheirOrderForEveryOptionSet) {
         {Values("d/*.dbf", 0, true, true, true, true),
          " \"d/*.dbf\" /r /preserve-deleted /t /wait",
          {"d/*.dbf", "/r", "/preserve-deleted", "/t", "/wait"}},
-        {Values("x.dbf.xml", 1, false, true, false, true), " \"x.dbf.xml\" /preserve-deleted /wait",
+        {Values("x.dbf.xml", 1, false, true, false, true),
+         " \"x.dbf.xml\" /preserve-deleted /wait",
          {"x.dbf.xml", "/preserve-deleted", "/wait"}},
         {Values("x.dbf", 0, true, false, true, false), " \"x.dbf\" /r /t", {"x.dbf", "/r", "/t"}},
     };

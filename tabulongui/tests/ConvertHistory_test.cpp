@@ -30,8 +30,8 @@ TEST(HistorySettings, RoundTripKeepsOrderEmptiesAndAwkwardTexts) {
     ConvertHistory history = LoadHistory();
     EXPECT_EQ(history.Entries(), std::vector<std::string>(10));  // nothing stored yet
 
-    const std::vector<std::string> texts = {"/data/*.dbf", "a \"b\" $(c) \\d, e;f = g.dbf",
-                                            "", "Grüße.dbf.xml"};
+    const std::vector<std::string> texts = {"/data/*.dbf", "a \"b\" $(c) \\d, e;f = g.dbf", "",
+                                            "Grüße.dbf.xml"};
     ConvertHistory written({"", "", "", "", "", "", "", "", "", "", "old"});
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) written.Insert(*it);
     ASSERT_TRUE(SaveHistory(written));
@@ -41,7 +41,8 @@ TEST(HistorySettings, RoundTripKeepsOrderEmptiesAndAwkwardTexts) {
     EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + 4), texts);
     EXPECT_EQ(read[4], "");
     // The history lives under the private XDG_CONFIG_HOME, never the user's own.
-    EXPECT_TRUE(std::filesystem::exists(TestFolder() / "config/Quillon/Tessera/Tabulon/TabulonGui.conf"));
+    EXPECT_TRUE(
+        std::filesystem::exists(TestFolder() / "config/Quillon/Tessera/Tabulon/TabulonGui.conf"));
 }
 
 }  // namespace

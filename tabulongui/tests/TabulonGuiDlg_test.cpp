@@ -16,7 +16,9 @@
 namespace fs = std::filesystem;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& str, std::ostream* pOut) { *pOut << '"' << str.toStdString() << '"'; }
+inline void PrintTo(const QString& str, std::ostream* pOut) {
+    *pOut << '"' << str.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -74,8 +76,8 @@ TEST(TabulonGuiDlg, ConvertRunsTabulonOnTheSampleTableBothWays) {
     // The status line names the command and the log that holds Tabulon's output.
     const QStringList status = ui.dlg.StatusText().split('\n');
     ASSERT_EQ(status.size(), 2);
-    EXPECT_EQ(status[0].toStdString(),
-              "Started: " + std::string(TABULON_PATH) + " " + document.string() + " /preserve-deleted");
+    EXPECT_EQ(status[0].toStdString(), "Started: " + std::string(TABULON_PATH) + " " +
+                                           document.string() + " /preserve-deleted");
     ASSERT_TRUE(status[1].startsWith("Output: "));
     EXPECT_EQ(ReadFile(status[1].mid(8).toStdString()).find(document.string() + "\n"), 0u);
 

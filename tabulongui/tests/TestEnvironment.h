@@ -7,9 +7,9 @@
 // The folder of this test program's files (settings, logs, fixtures); removed at exit.
 const std::filesystem::path& TestFolder();
 
-// Points XDG_CONFIG_HOME, the settings path, TMPDIR and XDG_RUNTIME_DIR into TestFolder() and removes DISPLAY,
-// WAYLAND_DISPLAY and TABULONGUI_TERMINAL, so that Tabulon starts detached. Called by main
-// before the application object exists.
+// Points XDG_CONFIG_HOME, the settings path, TMPDIR and XDG_RUNTIME_DIR into TestFolder() and
+// removes DISPLAY, WAYLAND_DISPLAY and TABULONGUI_TERMINAL, so that Tabulon starts detached. Called
+// by main before the application object exists.
 void UsePrivateEnvironment();
 
 // A fresh, empty folder under TestFolder().
