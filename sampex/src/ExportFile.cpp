@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -87,8 +88,10 @@ std::string FormatDataLine(const ValueGrid& grid, size_t stRow, uint32_t ulTime)
         if (dValue == kNoValue) {
             strLine += "\"\"";
         } else {
-            std::snprintf(szValue, sizeof szValue, "%lf", dValue);
-            strLine += szValue;
+            // Fixed notation with six decimals, as printf's "%lf" writes it.
+            const std::to_chars_result result = std::to_chars(
+                szValue, szValue + sizeof szValue, dValue, std::chars_format::fixed, 6);
+            strLine.append(szValue, result.ptr);
         }
     }
     for (size_t st = stValuesStart; st < strLine.size(); ++st) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,17 @@ TEST(ExportLineTest, ValuesTakeCommasAndEmptyCellsTwoQuotes) {
     const ValueGrid grid = GridOf({{12.5}, {-0.25}, {1234567.8}, {kNoValue}, {0}});
     EXPECT_EQ(FormatDataLine(grid, 0, ArchiveTimeToPcTime("20030221134507")),
               "2003.02.21 13:45:07\t12,500000\t-0,250000\t1234567,800000\t\"\"\t0,000000\r\n");
+}
+
+TEST(ExportLineTest, ValuesReadAsPrintfWritesThem) {
+    for (double value : {-0.0000004, 0.0000005, 0.0000015, 2.5e-7, 99999999.99995, -6666666.0, 1e20,
+                         123456.7890125, -0.0}) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%lf", value);
+        std::string text = expected;
+        for (char& ch : text) ch = ch == '.' ? ',' : ch;
+        EXPECT_EQ(FormatDataLine(GridOf({{value}}), 0, 0), "1970.01.01 00:00:00\t" + text + "\r\n");
+    }
 }
 
 TEST(ExportLineTest, HeaderLinesDropOneLeadingEqualsSign) {
