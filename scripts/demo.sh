@@ -36,3 +36,25 @@ tabulon="$PWD/$build_dir/tabulon/Tabulon"
 "$build_dir/outside/xbase/xbcheck" --dump "$tabulon_dir/stations"
 cmp examples/tabulon/stations.dbf.xml "$tabulon_dir/stations.dbf.xml" &&
     echo "Tabulon: the table's document came back unchanged"
+
+# TabulonGui on the offscreen platform: the dialog converts the sample document back to its
+# table as a user clicking Convert would (Tabulon detached, its output in a log beside it), and
+# TabulonGuiShot saves a picture of the dialog afterwards. No display is needed.
+gui_dir="$build_dir/examples/tabulongui"
+rm -rf "$gui_dir" && mkdir -p "$gui_dir"
+cp examples/tabulon/stations.dbf.xml "$gui_dir/stations.dbf.xml"
+gui_shot="$PWD/$build_dir/tabulongui/TabulonGuiShot"
+(cd "$gui_dir" && TMPDIR="$PWD" QT_QPA_PLATFORM=offscreen timeout 120 "$gui_shot" tabulongui.png stations.dbf.xml)
+cat "$gui_dir"/Tabulon-*.log
+"$build_dir/outside/xbase/xbcheck" --dump "$gui_dir/stations"
+echo "TabulonGui: the dialog's picture is $gui_dir/tabulongui.png"
+
+# Wirestat accounts a replayed capture of made-up traffic (5 s of it) with a 4-second report
+# period instead of the minute, and ends on SIGINT with the partial period reported.
+wirestat_dir="$build_dir/examples/wirestat"
+rm -rf "$wirestat_dir" && mkdir -p "$wirestat_dir"
+"$build_dir/wirestat/wirestat-capgen" "$wirestat_dir/traffic.pcap" 5
+wirestat="$PWD/$build_dir/wirestat/Wirestat"
+(cd "$wirestat_dir" && WIRESTAT_REPLAY=traffic.pcap WIRESTAT_PERIOD_SECONDS=4 \
+    timeout --preserve-status -s INT 6 "$wirestat" >/dev/null)
+tr -d '\r' < "$wirestat_dir/Wirestat.log"

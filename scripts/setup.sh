@@ -8,7 +8,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libxml2-dev pgdbf
-    python3 python3-dbfread python3-dbf libdbd-xbase-perl
+    libpcap-dev tcpdump qt6-base-dev
+    python3 python3-dbfread python3-dbf python3-pandas libdbd-xbase-perl
     procps util-linux
 )
 
