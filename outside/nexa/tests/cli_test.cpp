@@ -77,6 +77,7 @@ TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
 
     Outcome list = Nexa("list 10 11");
     EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out.rfind("  obj  point id", 0), 0u) << list.out;
     EXPECT_NE(list.out.find("   10  TEMP_FLOW "), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find("LEVEL"), std::string::npos) << list.out;
     EXPECT_EQ(Nexa("list 11 10").code, 2);
@@ -85,6 +86,21 @@ TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
     EXPECT_NE(shown.out.find("   21  LEVEL "), std::string::npos) << shown.out;
     EXPECT_EQ(Nexa("show NOSUCH").code, 1);
     EXPECT_EQ(Nexa("frobnicate").code, 2);
+}
+
+// Objects of no station have no driver to ask: nexa sets them in the server, as an operator
+// ends the drivers through $SHUTDOWN.
+TEST_F(CliTest, AnObjectOfNoStationIsSetInTheServer) {
+    ASSERT_TRUE(StartServer(project_));
+    Outcome set = Nexa("set '$SHUTDOWN' 1");
+    EXPECT_EQ(set.code, 0) << set.out;
+    Outcome tsv = Nexa("list --tsv 1 1");
+    EXPECT_EQ(tsv.code, 0);
+    EXPECT_EQ(tsv.out.rfind("1\t$SHUTDOWN\t18\t-\t1\t0x", 0), 0u) << tsv.out;
+    EXPECT_EQ(Nexa("set '$SHUTDOWN' x").code, 2);
+    std::vector<op::DriverRow> drivers;
+    ASSERT_EQ(op::ListDrivers(drivers), 0);
+    EXPECT_TRUE(drivers.empty());  // the moment's attach is gone again
 }
 
 TEST_F(CliTest, StartAndTheShutdownScriptUnloadTheServer) {

@@ -9,6 +9,8 @@
 #include <map>
 #include <thread>
 
+#include <unistd.h>
+
 #include "cli/cli.h"
 
 namespace nexa::cli {
@@ -21,6 +23,7 @@ constexpr uint32_t kMsgRelLimits = 16;
 constexpr uint32_t kMsgInterrogation = 17;
 constexpr uint32_t kMsgStop = 127;
 constexpr uint16_t kAutomatic = 127;
+constexpr uint16_t kStationListEnd = 127;
 
 uint32_t Kind(uint32_t type, uint32_t parameter) { return type | parameter << 16; }
 
@@ -44,6 +47,14 @@ int ForEachObject(uint16_t from, uint16_t to, const std::function<void(const op:
 void PrintObject(const op::ObjectRow& row) {
     std::string station = row.station < 0 ? "-" : std::to_string(row.station);
     std::printf("%5u  %-20s %4u %4s  %-24s 0x%08x  %s\n", row.number, row.pointId.c_str(), row.type,
+                station.c_str(), FormatValue(row).c_str(), row.status,
+                FormatTime(row.julDay, row.timeOfDay).c_str());
+}
+
+// For scripts: the same fields, tab-separated, without the header.
+void PrintObjectTsv(const op::ObjectRow& row) {
+    std::string station = row.station < 0 ? "-" : std::to_string(row.station);
+    std::printf("%u\t%s\t%u\t%s\t%s\t0x%08x\t%s\n", row.number, row.pointId.c_str(), row.type,
                 station.c_str(), FormatValue(row).c_str(), row.status,
                 FormatTime(row.julDay, row.timeOfDay).c_str());
 }
@@ -109,12 +120,45 @@ int SendToEach(const Args& args, uint32_t kind, uint32_t w1, uint32_t w2, const 
     return kOk;
 }
 
+// An object of no station (such as $SHUTDOWN) has no driver to send message 14 to: its value is
+// the server's own, so nexa writes it there, attached for the moment under a name of its own.
+int SetServerValue(const op::ObjectRow& row, uint32_t word, bool integer) {
+    const std::string name = "nexa-" + std::to_string(getpid());
+    const uint16_t noStations[] = {kStationListEnd};
+    int result = DosvConnectDrv(name.c_str(), "", noStations);
+    if (result != 0) return CallFailed("set value", result);
+    FVAL value{};
+    value.ulCount = 1;
+    value.atfPairs[0] = {integer ? NEXA_TAG_LONG : NEXA_TAG_FLOAT, word};
+    result = DoDrvSetValue(row.number, &value, TFVAL{});
+    int detached = DosvDisconnectDrv(noStations);
+    if (result == 0) result = detached;
+    if (result != 0) return CallFailed("set value", result);
+    std::printf("value of %u set in the server\n", row.number);
+    return kOk;
+}
+
 }  // namespace
 
 int List(const Args& args) {
+    Args range;
+    bool tsv = false;
+    for (const std::string& arg : args) {
+        if (arg == "--tsv") {
+            tsv = true;
+        } else {
+            range.push_back(arg);
+        }
+    }
     uint16_t from = 1, to = 65535;
-    if (!ParseRange(args, 0, from, to)) return UsageError("list [FROM [TO]] with object numbers");
-    int result = ForEachObject(from, to, PrintObject);
+    if (!ParseRange(range, 0, from, to)) {
+        return UsageError("list [--tsv] [FROM [TO]] with object numbers");
+    }
+    if (!tsv) {
+        std::printf("%5s  %-20s %4s %4s  %-24s %-10s  %s\n", "obj", "point id", "type",
+                    "stn", "value", "status", "time");
+    }
+    int result = ForEachObject(from, to, tsv ? PrintObjectTsv : PrintObject);
     return result == 0 ? kOk : CallFailed("cannot list the objects", result);
 }
 
@@ -179,12 +223,12 @@ int Set(const Args& args) {
     if (args.size() != 2) return UsageError("set OBJECT VALUE");
     op::ObjectRow row;
     if (!FindObject(args[0], row)) return kFailed;
-    if (row.station < 0) return Fail("object " + args[0] + " belongs to no station");
     uint32_t word = 0;
     bool integer = false;
     if (row.format == 4 || !ValueWords(row, args[1], word, integer)) {
         return UsageError("'" + args[1] + "' is no value for object " + args[0]);
     }
+    if (row.station < 0) return SetServerValue(row, word, integer);
     uint32_t w2 = static_cast<uint32_t>(row.station) << 16 | (integer ? 1u : 0u);
     int result = op::WriteMessage({"", row.station}, false, Kind(kMsgSetValue, row.number), word,
                                   w2, false, {});
