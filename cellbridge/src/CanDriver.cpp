@@ -1,6 +1,7 @@
 #include "CanDriver.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "CanErrorHandler.h"
 #include "CanObjectMap.h"
@@ -32,6 +33,8 @@ int CanDriver::Run() {
     StartControllers();
     while (Cycle()) {
     }
+    // Leaving on purpose, so the server records a detach rather than a lost connection.
+    DosvDisconnectDrv(&m_ausStations.GetAt(0));
     std::printf("\n\nExit Can2Ts");
     std::fflush(stdout);
     plat::SleepMs(kExitWait);
@@ -54,13 +57,20 @@ void CanDriver::BuildStations() {
 }
 
 void CanDriver::Connect() {
-    KrDynArray<uint16_t> ausStations;
     for (int l = 0; l < m_rStations.GetCount(); ++l) {
-        ausStations.Add(static_cast<uint16_t>(m_rStations.GetAt(l).GetStationNo()));
+        m_ausStations.Add(static_cast<uint16_t>(m_rStations.GetAt(l).GetStationNo()));
     }
-    ausStations.Add(0);
+    m_ausStations.Add(0);
     const int nError =
-        DosvConnectDrvEx("Cellbridge", m_pSettings->GetDoPath(), &ausStations.GetAt(0), 0);
+        DosvConnectDrvEx("Cellbridge", m_pSettings->GetDoPath(), &m_ausStations.GetAt(0), 0);
+    if (nError == NEXA_ERR_NO_SERVER) {
+        const char* pszSocketDir = std::getenv("NEXA_DIR");
+        std::fprintf(stderr,
+                     "Cellbridge: no process-data server runs (socket folder %s); start one with "
+                     "'nexa start PROJECT.do', then Cellbridge again\n",
+                     pszSocketDir && *pszSocketDir ? pszSocketDir
+                                                   : "nexa-UID in $XDG_RUNTIME_DIR or /tmp");
+    }
     if (nError != 0) {
         m_pErrorHandler->FatalError(
             nError,

@@ -46,6 +46,8 @@ private:
     CanErrorHandler* m_pErrorHandler;
     const volatile std::sig_atomic_t* m_pbStopRequested;
     KrDynArray<CanStation> m_rStations;
+    // The stations of the attach, ended by 0; the detach names them again.
+    KrDynArray<uint16_t> m_ausStations;
     uint32_t m_ulObjNoShutdown = 0;
     bool m_bShutdown = false;
     int m_nLastKey = 0;

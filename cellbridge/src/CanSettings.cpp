@@ -39,6 +39,8 @@ void CanSettings::ReadSettings() {
     if (m_strDoPath.IsEmpty()) {
         m_pErrorHandler->InternalError("No valid DoPath found in Tessera2000.ini", CAN_FILE,
                                        __LINE__);
+        std::fprintf(stderr, "Cellbridge: no DoPath in section [%s] of %s\n", kSection,
+                     m_strIniFile.GetCharPtr());
         return;
     }
 
@@ -48,6 +50,8 @@ void CanSettings::ReadSettings() {
     if (nStationNo == kNoNumber || nPccNo == kNoNumber) {
         m_pErrorHandler->InternalError("No valid StationNo / PccNo found in Tessera2000.ini",
                                        CAN_FILE, __LINE__);
+        std::fprintf(stderr, "Cellbridge: no StationNo1 with PccNo1 in section [%s] of %s\n",
+                     kSection, m_strIniFile.GetCharPtr());
     }
     while (nStationNo != kNoNumber && nPccNo != kNoNumber) {
         if (nIndex > CAN_MAX_STATIONS) {

@@ -229,6 +229,9 @@ TEST_F(CellbridgeProgram, EscAndTheStopSignalsEndTheDriverTheSameOrderlyWay) {
         EXPECT_EQ(Controller().exits, cExits + 1) << nWay;
         EXPECT_NE(Out().find("\n\nExit Can2Ts\n\nExit"), std::string::npos) << nWay;
     }
+    const std::string strLog = ReadWholeFile(dir_ / "nexad.err");
+    EXPECT_NE(strLog.find("driver Cellbridge detached"), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("lost its connection"), std::string::npos) << strLog;
 }
 
 TEST_F(CellbridgeProgram, SettingsErrorsAreReportedAndTheDriverGoesOn) {
@@ -244,6 +247,10 @@ TEST_F(CellbridgeProgram, SettingsErrorsAreReportedAndTheDriverGoesOn) {
         ASSERT_TRUE(OutHas("Start PollCells")) << Out() << Err();
         EXPECT_NE(Err().find(std::string("An internal error occurred! Message:") + pszMessage +
                              "\nFile CanClasses Line "),
+                  std::string::npos)
+            << Err();
+        EXPECT_NE(Err().find("in section [CellbridgeSettings] of " +
+                             (dir_ / "Tessera2000.ini").string() + "\n"),
                   std::string::npos)
             << Err();
         cellbridge_->Signal(SIGTERM);
@@ -282,6 +289,11 @@ TEST_F(CellbridgeProgram, NoServerIsAFatalErrorWithExitCodeOne) {
                          "File CanClasses Line "),
               std::string::npos)
         << Err();
+    EXPECT_NE(Err().find("Cellbridge: no process-data server runs (socket folder " +
+                         dir_.string()),
+              std::string::npos)
+        << Err();
+    EXPECT_NE(Err().find("'nexa start PROJECT.do'"), std::string::npos);
     EXPECT_EQ(Controller().inits, 0u);
 }
 
