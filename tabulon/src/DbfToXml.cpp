@@ -3,17 +3,23 @@
 #include <libxml/xmlwriter.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ByteRecordList.h"
 #include "DocumentWriter.h"
+#include "PassingFiles.h"
 #include "TableFiles.h"
 #include "TabulonConvert.h"
 #include "XbaseContext.h"
 #include "kr/KrString.h"
 #include "kr/KrThrow.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,6 +56,53 @@ private:
 
     std::unique_ptr<char[]> _pachBuffer;  // outlives the file, which is closed first
     std::unique_ptr<FILE, FileClose> _pfile;
+};
+
+// Where the document is written: a hidden name beside it, renamed over it only when the document
+// is complete, so that the old document stays whole until then and a stop signal removes the
+// unfinished one. A link is followed, so that the link stays and its target is replaced. A
+// document that is no regular file (a device, a pipe) cannot be replaced by a rename and is
+// written where it is.
+class DocumentTarget {
+public:
+    explicit DocumentTarget(const char* pszPath) : _final(pszPath), _write(_final) {
+        std::error_code ec;
+        if (fs::is_symlink(_final, ec)) _final = fs::weakly_canonical(_final, ec);
+        if (ec) _final = pszPath;
+        const fs::file_status status = fs::status(_final, ec);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            _write = _final;
+            return;
+        }
+        _write = _final.parent_path() / ("." + _final.filename().string() + "~tabulon");
+        _passing.emplace(_write);
+        if (fs::exists(status)) _permissions = status.permissions();
+    }
+    ~DocumentTarget() {
+        std::error_code ec;
+        if (_passing) fs::remove(_write, ec);
+    }
+    DocumentTarget(const DocumentTarget&) = delete;
+    DocumentTarget& operator=(const DocumentTarget&) = delete;
+
+    const char* WritePath() const { return _write.c_str(); }
+
+    // Gives the complete document the old one's access rights and puts it in the old one's place.
+    bool Place() {
+        if (!_passing) return true;
+        std::error_code ec;
+        if (_permissions) fs::permissions(_write, *_permissions, ec);
+        fs::rename(_write, _final, ec);
+        if (ec) return false;
+        _passing.reset();
+        return true;
+    }
+
+private:
+    fs::path _final;
+    fs::path _write;
+    std::optional<PassingFile> _passing;
+    std::optional<fs::perms> _permissions;
 };
 
 struct WriterFree {
@@ -104,7 +157,8 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
         KrThrow(KrString("cannot open DBF file '") + pszDbfPath + "'");
     }
     KrString strXmlPath = DocumentPathForTable(pszDbfPath);
-    DocumentFile file(strXmlPath);
+    DocumentTarget target(strXmlPath);
+    DocumentFile file(target.WritePath());
     WriterPtr pwriter = NewFileWriter(file.Get());
     if (!pwriter) KrThrow("Error creating the xml writer");
     xmlTextWriterSetIndent(pwriter.get(), 1);
@@ -138,7 +192,7 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
     if (rc < 0) std::printf("Error at xmlTextWriterEndDocument: %d\n", rc);
     // What the buffers still hold reaches the file only now; a full disk shows here.
     pwriter.reset();
-    if (!file.Close()) {
+    if (!file.Close() || !target.Place()) {
         KrThrow(KrString("error writing the xml file '") + strXmlPath + "'");
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CollectFiles.h"
+#include "PassingFiles.h"
 #include "TabulonCommand.h"
 #include "TabulonConvert.h"
 #include "TabulonTest.h"
@@ -51,6 +52,7 @@ void ConvertAll(const TabulonCommand& command) {
 
 int main(int argc, char** argv) {
     TabulonCommand command = ParseTabulonCommand(argc, argv);
+    InstallPassingFileRemoval();
     int nExit = 0;
     try {
         KrGranularity::_AllocMem(kPoolBytes);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ParseContext.h"
+#include "PassingFiles.h"
 #include "TableFiles.h"
 #include "TabulonConvert.h"
 #include "kr/KrString.h"
@@ -26,10 +27,14 @@ struct ParserFree {
     void operator()(xmlParserCtxtPtr pparser) const { xmlFreeParserCtxt(pparser); }
 };
 
-// Removes the files of the table being built unless it was put in place.
+// Removes the files of the table being built unless it was put in place; a stop signal removes
+// them too. What an earlier run that was killed left at the same place goes first.
 class TemporaryTable {
 public:
-    explicit TemporaryTable(fs::path base) : _base(std::move(base)) { RemoveTableFiles(_base); }
+    explicit TemporaryTable(fs::path base)
+        : _base(std::move(base)), _dbf(fs::path(_base) += ".dbf"), _fpt(fs::path(_base) += ".fpt") {
+        RemoveTableFiles(_base);
+    }
     ~TemporaryTable() {
         if (!_bKept) RemoveTableFiles(_base);
     }
@@ -41,6 +46,8 @@ public:
 
 private:
     fs::path _base;
+    PassingFile _dbf;
+    PassingFile _fpt;
     bool _bKept = false;
 };
 
@@ -89,6 +96,8 @@ void XmlToDbf(const char* pszXmlPath, bool bPreserveDeleted) {
             KrThrow(KrString("no table in '") + pszXmlPath + "'; the table was not changed");
         }
     }
+    // Cut in half, the swap would leave a table without its memo file.
+    StopSignalsHeld held;
     ReplaceTable(temporary.Base(), tableBase);
     temporary.Keep();
 }

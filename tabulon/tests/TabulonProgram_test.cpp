@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "ByteForm.h"
 #include "TabulonCommand.h"
 #include "TabulonRun.h"
+#include "TestProcess.h"
 #include "XbaseContext.h"
 #include "kr/KrTestCase.h"
 
@@ -90,6 +93,27 @@ std::vector<Record> ReadTable(const fs::path& path) {
         vecRecords.push_back(record);
     }
     return vecRecords;
+}
+
+// Repeats the table's first record until it has ulRecords, straight in the file: a table that
+// takes long enough to convert for a signal to come in the middle, made in a moment.
+void GrowTable(const fs::path& path, uint32_t ulRecords) {
+    std::string strTable = ReadFile(path);
+    ASSERT_GE(strTable.size(), 12u);
+    const auto Word = [&](size_t stAt) {
+        return static_cast<size_t>(static_cast<unsigned char>(strTable[stAt]) |
+                                   static_cast<unsigned char>(strTable[stAt + 1]) << 8);
+    };
+    const size_t stHeader = Word(8);
+    const size_t stRecord = Word(10);
+    ASSERT_GE(strTable.size(), stHeader + stRecord);
+    const std::string strRecord = strTable.substr(stHeader, stRecord);
+    strTable.resize(stHeader);
+    strTable.reserve(stHeader + stRecord * ulRecords + 1);
+    for (uint32_t n = 0; n < ulRecords; ++n) strTable += strRecord;
+    strTable += '\x1a';
+    for (int n = 0; n < 4; ++n) strTable[4 + n] = static_cast<char>(ulRecords >> (8 * n));
+    WriteFile(path, strTable);
 }
 
 std::string Bytes(int nFirst, int nLast) {
@@ -212,6 +236,62 @@ TEST_F(TabulonTest, DocumentThatCannotBeWrittenIsReported) {
     EXPECT_THAT(run.strOutput, StartsWith("t.dbf\n"));
     EXPECT_THAT(run.strOutput, EndsWith("\nerror writing the xml file 't.dbf.xml'\n"));
     EXPECT_EQ(run.nExitCode, 0);
+}
+
+// Each direction is stopped once its unfinished file exists; SIGINT and SIGTERM take turns.
+TEST_F(TabulonTest, InterruptedConversionLeavesTheOldFilesAndNoUnfinishedOne) {
+    MakeTable(dir_ / "t.dbf", {{"NAME", 'C', 254, 0, 0}, {"NOTE", 'M', 10, 0, 0}},
+              {{{std::string(254, 'x'), ""}}});
+    GrowTable(dir_ / "t.dbf", 150000);
+    ASSERT_EQ(Run({"t.dbf"}).nExitCode, 0);
+    const std::string strDbf = ReadFile(dir_ / "t.dbf");
+    const std::string strFpt = ReadFile(dir_ / "t.fpt");
+    const std::string strDocument = ReadFile(dir_ / "t.dbf.xml");
+    const fs::path out = dir_ / "out";
+    const fs::path err = dir_ / "err";
+    const struct {
+        const char* pszArg;
+        const char* pszUnfinished;
+        int nSignal;
+    } kCases[] = {
+        {"t.dbf", ".t.dbf.xml~tabulon", SIGINT},
+        {"t.dbf.xml", ".t~tabulon.dbf", SIGTERM},
+    };
+    for (const auto& c : kCases) {
+        TestProcess tabulon(TABULON_PATH, {(dir_ / c.pszArg).string()}, out, err);
+        ASSERT_TRUE(tabulon.Started());
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir_ / c.pszUnfinished); })) << c.pszArg;
+        tabulon.Signal(c.nSignal);
+        EXPECT_EQ(tabulon.Finish(20000), 128 + c.nSignal) << c.pszArg;
+        EXPECT_TRUE(ReadFile(dir_ / "t.dbf.xml") == strDocument) << c.pszArg;
+        EXPECT_TRUE(ReadFile(dir_ / "t.dbf") == strDbf) << c.pszArg;
+        EXPECT_TRUE(ReadFile(dir_ / "t.fpt") == strFpt) << c.pszArg;
+        EXPECT_EQ(FilesInDir(),
+                  (std::vector<std::string>{"err", "out", "t.dbf", "t.dbf.xml", "t.fpt"}))
+            << c.pszArg;
+    }
+
+    // What a killed run left behind goes with the next run of the same table.
+    WriteFile(dir_ / ".t~tabulon.fpt", "stale");
+    WriteFile(dir_ / ".t.dbf.xml~tabulon", "stale");
+    EXPECT_EQ(Run({"t.dbf.xml"}).nExitCode, 0);
+    EXPECT_EQ(Run({"t.dbf"}).nExitCode, 0);
+    EXPECT_TRUE(ReadFile(dir_ / "t.dbf.xml") == strDocument);
+    EXPECT_EQ(FilesInDir(),
+              (std::vector<std::string>{"err", "out", "t.dbf", "t.dbf.xml", "t.fpt"}));
+}
+
+TEST_F(TabulonTest, NewDocumentKeepsTheOldOnesAccessRightsAndLink) {
+    MakeTable(dir_ / "t.dbf", {{"CODE", 'C', 3, 0, 0}}, {{{"abc"}}});
+    fs::create_directories(dir_ / "store");
+    WriteFile(dir_ / "store/kept.xml", "old");
+    fs::permissions(dir_ / "store/kept.xml", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("store/kept.xml", dir_ / "t.dbf.xml");
+    EXPECT_EQ(Run({"t.dbf"}).strOutput, "t.dbf\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "t.dbf.xml"));
+    EXPECT_THAT(ReadFile(dir_ / "store/kept.xml"), HasSubstr("<CODE>abc</CODE>"));
+    EXPECT_EQ(fs::status(dir_ / "store/kept.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(TabulonTest, WithoutPreserveDeletedTheDeletedRecordIsLeftOut) {
