@@ -65,11 +65,11 @@ void CanDriver::Connect() {
         DosvConnectDrvEx("Cellbridge", m_pSettings->GetDoPath(), &m_ausStations.GetAt(0), 0);
     if (nError == NEXA_ERR_NO_SERVER) {
         const char* pszSocketDir = std::getenv("NEXA_DIR");
-        std::fprintf(stderr,
-                     "Cellbridge: no process-data server runs (socket folder %s); start one with "
-                     "'nexa start PROJECT.do', then Cellbridge again\n",
-                     pszSocketDir && *pszSocketDir ? pszSocketDir
-                                                   : "nexa-UID in $XDG_RUNTIME_DIR or /tmp");
+        std::fprintf(
+            stderr,
+            "Cellbridge: no process-data server runs (socket folder %s); start one with "
+            "'nexa start PROJECT.do', then Cellbridge again\n",
+            pszSocketDir && *pszSocketDir ? pszSocketDir : "nexa-UID in $XDG_RUNTIME_DIR or /tmp");
     }
     if (nError != 0) {
         m_pErrorHandler->FatalError(

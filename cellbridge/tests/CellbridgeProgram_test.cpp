@@ -289,8 +289,7 @@ TEST_F(CellbridgeProgram, NoServerIsAFatalErrorWithExitCodeOne) {
                          "File CanClasses Line "),
               std::string::npos)
         << Err();
-    EXPECT_NE(Err().find("Cellbridge: no process-data server runs (socket folder " +
-                         dir_.string()),
+    EXPECT_NE(Err().find("Cellbridge: no process-data server runs (socket folder " + dir_.string()),
               std::string::npos)
         << Err();
     EXPECT_NE(Err().find("'nexa start PROJECT.do'"), std::string::npos);

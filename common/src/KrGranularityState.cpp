@@ -50,7 +50,8 @@ void KrGranularityState::ReportToDebugOutput() const {
         const size_t stSize = KrGranularity::_aogran[i].GetSize();
         _DebugOutputFormat("Granularity 0x%zx : %I64d objects", stSize, _alloc._ai64Gran[i]);
         _DebugOutputFormat("Granularity 0x%zx : %I64d objects", stSize, _free._ai64Gran[i]);
-        _DebugOutputFormat("Granularity 0x%zx : %I64d static objects", stSize, _static._ai64Gran[i]);
+        _DebugOutputFormat("Granularity 0x%zx : %I64d static objects", stSize,
+                           _static._ai64Gran[i]);
     }
     int i = 0;
     for (const KrGranularityMemoryWatcher* pwatch = KrGranularity::_poinf->_pwatchFirst;
@@ -70,24 +71,24 @@ void KrGranularityState::ReportToDebugOutput() const {
     }
 }
 
-void KrGranularityState::ReportToStdout() const {
+void KrGranularityState::ReportShort(FILE* pFile) const {
     // The short form prints every count as a 32-bit number.
-    printf("\nMemory State:\n");
-    printf("Total memory : %d bytes\n", static_cast<int>(_alloc._i64Total));
+    fprintf(pFile, "\nMemory State:\n");
+    fprintf(pFile, "Total memory : %d bytes\n", static_cast<int>(_alloc._i64Total));
 
     const std::lock_guard lock(g_mtxKrPool);
     if (KrGranularity::_poinf == nullptr) return;
     for (int i = 0; i < KRGRAN_NUM_POOLS; ++i) {
         if (_alloc._ai64Gran[i] == 0) continue;
-        printf("Granularity 0x%x : %d objects\n",
-               static_cast<unsigned>(KrGranularity::_aogran[i].GetSize()),
-               static_cast<int>(_alloc._ai64Gran[i]));
+        fprintf(pFile, "Granularity 0x%x : %d objects\n",
+                static_cast<unsigned>(KrGranularity::_aogran[i].GetSize()),
+                static_cast<int>(_alloc._ai64Gran[i]));
     }
     int i = 0;
     for (const KrGranularityMemoryWatcher* pwatch = KrGranularity::_poinf->_pwatchFirst;
          pwatch != nullptr && i < _cWatchers; pwatch = pwatch->_pNext, ++i) {
         if (_alloc._ai64Watcher[i] == 0) continue;
-        printf("%s : %s (size=0x%x): %d objects\n", pwatch->GetType(), pwatch->GetDescr(),
-               static_cast<unsigned>(pwatch->GetSize()), static_cast<int>(_alloc._ai64Watcher[i]));
+        fprintf(pFile, "%s : %s (size=0x%x): %d objects\n", pwatch->GetType(), pwatch->GetDescr(),
+                static_cast<unsigned>(pwatch->GetSize()), static_cast<int>(_alloc._ai64Watcher[i]));
     }
 }

@@ -21,8 +21,8 @@ void KrThrow(const char* pszText) {
     const auto pState = std::make_unique<KrGranularityState>();
     pState->Take();
     pState->ReportToDebugOutput();
-    pState->ReportToStdout();
     fflush(stdout);
+    pState->ReportShort(stderr);
 
     plat::MessageBox(KrDebugOutput::Global().GetProgramPath(), pszText, plat::BoxIcon::Error);
     throw KrError(pszText);

@@ -279,7 +279,8 @@ TEST_F(RecscopeTest, ErrorsEndInTheirMessageAndTheWait) {
     }
 }
 
-// Errors raised through the alert report the memory state on standard output first.
+// Errors raised through the alert report the memory state on standard error, so that standard
+// output holds only the program's own text.
 TEST_F(RecscopeTest, FileThatCannotBeOpenedIsReportedAfterTheAlert) {
     const std::string missing = (dir_ / "missing.bin").string();
     std::string held = Archive("held.bin", {"--samples", "1"});
@@ -290,8 +291,9 @@ TEST_F(RecscopeTest, FileThatCannotBeOpenedIsReportedAfterTheAlert) {
              {missing}, {missing, "-reclist"}, {held, "-objlist"}}) {
         ProgramResult result = RunProgram(RECSCOPE_PATH, args);
         const std::string tail = "Cannot open file " + args[0] + kPressAnyKey;
-        EXPECT_TRUE(result.out.starts_with("\nMemory State:\n")) << result.out;
-        EXPECT_TRUE(result.out.ends_with(tail)) << result.out;
+        EXPECT_EQ(result.out, tail) << result.out;
+        EXPECT_NE(result.err.find("\nMemory State:\nTotal memory : "), std::string::npos)
+            << result.err;
         EXPECT_NE(result.err.find("Cannot open file " + args[0]), std::string::npos);
     }
     close(fd);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "kr/KrGranularity.h"
 
@@ -20,7 +21,10 @@ public:
     // "Memory State:" and the totals, pool and watcher lines, each as one debug output line.
     void ReportToDebugOutput() const;
     // The short form on standard output: totals and the pools and watchers that allocated.
-    void ReportToStdout() const;
+    void ReportToStdout() const { ReportShort(stdout); }
+    // The same short form into pFile; after an error it goes to standard error, so that what a
+    // program wrote on standard output stays clean for a pipe.
+    void ReportShort(FILE* pFile) const;
 
     Section _alloc;
     Section _free;  // counted downwards

@@ -50,9 +50,9 @@ private:
 class Console {
 public:
     // KeyDecoder::kNoKey when none is ready (or bWait is false), -1 at end of input.
-    int Take(bool bWait, bool bKeep) {
+    int Take(bool bWait, bool bKeep, bool bEveryKey = false) {
         std::lock_guard lock(mutex_);
-        if (nPeeked_ == KeyDecoder::kNoKey) nPeeked_ = Fetch(bWait);
+        if (nPeeked_ == KeyDecoder::kNoKey) nPeeked_ = Fetch(bWait, bEveryKey);
         const int nKey = nPeeked_;
         if (!bKeep && nKey != KeyDecoder::kEnd) nPeeked_ = KeyDecoder::kNoKey;
         return nKey;
@@ -64,9 +64,9 @@ public:
     }
 
 private:
-    int Fetch(bool bWait) {
+    int Fetch(bool bWait, bool bEveryKey) {
         // Switched on every call: RestoreConsole may have put the terminal back meanwhile.
-        if (EnterKeyMode()) return decoder_.Next(bWait);
+        if (EnterKeyMode()) return decoder_.Next(bWait, bEveryKey);
         const int nByte = source_.Read(bWait ? -1 : 0);  // not a terminal: bytes are the keys
         return nByte == ByteSource::kNoByte ? KeyDecoder::kNoKey : nByte;
     }
@@ -88,7 +88,7 @@ bool KbHit() { return TheConsole().Take(false, true) >= 0; }
 
 int GetKey() { return TheConsole().Take(true, false); }
 
-void WaitAnyKey() { TheConsole().Take(true, false); }
+void WaitAnyKey() { TheConsole().Take(true, false, true); }
 
 bool InputEnded() { return TheConsole().Ended(); }
 

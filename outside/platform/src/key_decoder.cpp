@@ -61,7 +61,7 @@ int KeyDecoder::NextByte(int nTimeoutMs) {
     return source_.Read(nTimeoutMs);
 }
 
-int KeyDecoder::Next(bool bWait) {
+int KeyDecoder::Next(bool bWait, bool bEveryKey) {
     for (;;) {
         int nByte = NextByte(bWait ? -1 : 0);
         if (nByte == ByteSource::kNoByte) return kNoKey;
@@ -69,6 +69,7 @@ int KeyDecoder::Next(bool bWait) {
         if (nByte != kEsc) return nByte;
         int nKey = DecodeEscape();
         if (nKey != kNoKey) return nKey;
+        if (bEveryKey) return kOtherKey;
         // An unknown sequence was swallowed: look for the next key the same way.
     }
 }

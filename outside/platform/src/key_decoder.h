@@ -28,9 +28,13 @@ public:
 
     explicit KeyDecoder(ByteSource& source) : source_(source) {}
 
+    // What an arrow or any other sequence without a code gives when every key counts.
+    static constexpr int kOtherKey = 0xFF00;
+
     // The next key; waits for the first byte only when bWait. kNoKey when none is ready, kEnd
-    // once the source has ended and every key before has been handed out.
-    int Next(bool bWait);
+    // once the source has ended and every key before has been handed out. Sequences without a
+    // code are swallowed, or with bEveryKey (a wait for any key) given as kOtherKey.
+    int Next(bool bWait, bool bEveryKey = false);
 
 private:
     int NextByte(int nTimeoutMs);

@@ -77,4 +77,15 @@ TEST(KeyDecoder, PollingDoesNotWaitForAFirstByte) {
     EXPECT_EQ(decoder.Next(false), plat::KeyDecoder::kEnd);
 }
 
+// A wait for any key ends on an arrow as well: the sequence is one key, taken whole.
+TEST(KeyDecoder, EveryKeyCountsWhenAnyKeyIsAwaited) {
+    ScriptedSource source(Bytes("\x1b[A\x1b[1;2Px\x1bOP"));
+    plat::KeyDecoder decoder(source);
+    EXPECT_EQ(decoder.Next(true, true), plat::KeyDecoder::kOtherKey);
+    EXPECT_EQ(decoder.Next(true, true), plat::KeyDecoder::kOtherKey);
+    EXPECT_EQ(decoder.Next(true, true), 'x');
+    EXPECT_EQ(decoder.Next(true, true), 59 * 256);
+    EXPECT_EQ(decoder.Next(true, true), plat::KeyDecoder::kEnd);
+}
+
 }  // namespace

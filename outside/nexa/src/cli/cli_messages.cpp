@@ -1,4 +1,6 @@
 // Objects and the driver messages the operator sends.
+#include <unistd.h>
+
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <functional>
 #include <map>
 #include <thread>
-
-#include <unistd.h>
 
 #include "cli/cli.h"
 
@@ -155,8 +155,8 @@ int List(const Args& args) {
         return UsageError("list [--tsv] [FROM [TO]] with object numbers");
     }
     if (!tsv) {
-        std::printf("%5s  %-20s %4s %4s  %-24s %-10s  %s\n", "obj", "point id", "type",
-                    "stn", "value", "status", "time");
+        std::printf("%5s  %-20s %4s %4s  %-24s %-10s  %s\n", "obj", "point id", "type", "stn",
+                    "value", "status", "time");
     }
     int result = ForEachObject(from, to, tsv ? PrintObjectTsv : PrintObject);
     return result == 0 ? kOk : CallFailed("cannot list the objects", result);

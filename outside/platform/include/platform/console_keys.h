@@ -22,7 +22,8 @@ bool KbHit();
 int GetKey();
 
 // Waits for any key and takes it, so that it does not reach the shell after the program;
-// returns at end of input as well.
+// returns at end of input as well. Every key ends the wait, arrows and other keys without a code
+// included.
 void WaitAnyKey();
 
 // True once standard input has reported end of input.
