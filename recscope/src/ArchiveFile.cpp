@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 ArchiveFile::~ArchiveFile() { Close(); }
 
@@ -15,15 +16,27 @@ bool ArchiveFile::Open(const char* pszPath) {
     do {
         fd = open(pszPath, O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat st {};
-    // A directory opens for reading on Linux but is no archive.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        close(fd);
+    if (fd < 0) {
+        _strOpenError = std::strerror(errno);
         return false;
     }
-    _fd = fd;
-    return true;
+    struct stat st {};
+    // A directory opens for reading on Linux but is no archive.
+    if (fstat(fd, &st) != 0) {
+        _strOpenError = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        _strOpenError = "it is a directory";
+    } else if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        _strOpenError = errno == EWOULDBLOCK
+                            ? "a writer holds it locked (the archive is being written)"
+                            : std::strerror(errno);
+    } else {
+        _fd = fd;
+        _strOpenError.clear();
+        return true;
+    }
+    close(fd);
+    return false;
 }
 
 int64_t ArchiveFile::ReadAt(void* pvBuffer, size_t stLen, int64_t i64Offset) const {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Reads are positioned reads (seek and read in one system call). A reader holds a shared lock on
 // the file while it is open, and opening fails while a writer holds the exclusive lock: on
@@ -19,6 +20,8 @@ public:
     // A file opened before is closed first.
     bool Open(const char* pszPath);
     bool IsOpen() const { return _fd >= 0; }
+    // Why the last Open failed, for the user.
+    const std::string& GetOpenError() const { return _strOpenError; }
 
     // Reads up to stLen bytes from i64Offset; returns the bytes delivered, fewer only at the end
     // of the file, or -1 on an error.
@@ -30,4 +33,5 @@ private:
     void Close();
 
     int _fd = -1;
+    std::string _strOpenError;
 };

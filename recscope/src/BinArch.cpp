@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -29,6 +30,8 @@ BinArch::BinArch()
 void BinArch::Open(const char* pszFileName) {
     _strFileName = pszFileName;
     if (!_hFile.Open(_strFileName)) {
+        std::fprintf(stderr, "Recscope: cannot open %s: %s\n", _strFileName.GetCharPtr(),
+                     _hFile.GetOpenError().c_str());
         KrThrow(KrString("Cannot open file ") + _strFileName);
     }
     if (_hFile.ReadAt(_pbHeader.get(), binarch::kFirstRecordOffset, 0) !=

@@ -287,14 +287,25 @@ TEST_F(RecscopeTest, FileThatCannotBeOpenedIsReportedAfterTheAlert) {
     int fd = open(held.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);  // as the archive writer holds it
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {missing}, {missing, "-reclist"}, {held, "-objlist"}}) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{missing}, "No such file or directory"},
+        {{missing, "-reclist"}, "No such file or directory"},
+        {{held, "-objlist"}, "a writer holds it locked"},
+        {{dir_.string(), "-objlist"}, "it is a directory"},
+    };
+    for (const auto& [args, reason] : cases) {
         ProgramResult result = RunProgram(RECSCOPE_PATH, args);
         const std::string tail = "Cannot open file " + args[0] + kPressAnyKey;
         EXPECT_EQ(result.out, tail) << result.out;
         EXPECT_NE(result.err.find("\nMemory State:\nTotal memory : "), std::string::npos)
             << result.err;
         EXPECT_NE(result.err.find("Cannot open file " + args[0]), std::string::npos);
+        EXPECT_NE(result.err.find("Recscope: cannot open " + args[0] + ": " + reason),
+                  std::string::npos)
+            << result.err;
     }
     close(fd);
 }
