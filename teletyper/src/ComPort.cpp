@@ -82,6 +82,11 @@ bool ComOpen(int nIndex) {
     return true;
 }
 
+bool ComFormatIgnored(int nIndex) {
+    const ComPortRecord* prec = Record(nIndex);
+    return prec != nullptr && prec->port.IsOpen() && prec->port.FormatIgnored();
+}
+
 void ComClose(int nIndex) {
     ComPortRecord* prec = Record(nIndex);
     if (prec == nullptr || prec->cOpen == 0) return;

@@ -27,6 +27,10 @@ bool ComSetParams(int nIndex, int nBaud, int nDataBits, char chParity, int nStop
 // parameters.
 bool ComOpen(int nIndex);
 
+// True when the open port is a pseudo-terminal (a printer behind a network bridge) that kept its
+// own parity and character size instead of the parameters'; it takes the rest.
+bool ComFormatIgnored(int nIndex);
+
 // Counts one user less; the last one closes the device.
 void ComClose(int nIndex);
 

@@ -8,6 +8,7 @@
 #include "PrintLoop.h"
 #include "kr/KrThrow.h"
 #include "kr/KrpBase.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ int RunTeletyper(const TeletyperSettings& settings, const char* pszDirectory,
     }
     if (!ComOpen(nIndex)) KrThrow("Cannot open com port");
     const ComPortUse port(nIndex);
+    if (ComFormatIgnored(nIndex)) {
+        std::fprintf(stderr,
+                     "Teletyper: %s is a pseudo-terminal, which has no parity or data bits of its "
+                     "own; Parity=%c and DataBits=%d are not applied\n",
+                     plat::SerialDevicePath(nIndex + 1).c_str(), settings.ParityChar(),
+                     settings.nDataBits);
+    }
     ComSetWriteTimeout(nIndex, static_cast<uint32_t>(settings.nTimeOut));
 
     KrpBase base;

@@ -279,6 +279,29 @@ TEST_F(TeletyperProgram, BadSettingsEndWithTheirMessage) {
     ::unsetenv("KRCOMPORT3");
 }
 
+// A pseudo-terminal keeps no parity; from its second use on it also says so with an error,
+// which must not stop a printer behind a network bridge.
+TEST_F(TeletyperProgram, ParityOnAPseudoTerminalStartsEveryTimeWithANote) {
+    for (const char* pszParity : {"E", "O", "E"}) {
+        StartTeletyper("[Teletyper]\nComPort=2\nSpeed=19200\nParity=" + std::string(pszParity) +
+                       "\n");
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir_ / "_EVENTLOG.dbf"); }))
+            << pszParity << Console();
+        EXPECT_EQ(EndTeletyper(), 0) << pszParity;
+        EXPECT_TRUE(Console().ends_with("\nAborting because user pressed [ESC]\n\n"))
+            << pszParity << Console();
+        EXPECT_EQ(ReadWholeFile(dir_ / "tt.err"),
+                  "Teletyper: " + printer_.SlavePath() +
+                      " is a pseudo-terminal, which has no parity or data bits of its own; "
+                      "Parity=" + pszParity + " and DataBits=8 are not applied\n");
+    }
+    // Without parity there is nothing to say.
+    StartTeletyper(Settings());
+    ASSERT_TRUE(WaitUntil([&] { return Console().ends_with("Press [ESC] to exit\n\n"); }));
+    EXPECT_EQ(EndTeletyper(), 0);
+    EXPECT_EQ(ReadWholeFile(dir_ / "tt.err"), "");
+}
+
 TEST_F(TeletyperProgram, MissingTableIsCreated) {
     StartTeletyper(Settings());
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir_ / "_EVENTLOG.cdx"); }));

@@ -4,6 +4,8 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,6 +62,30 @@ tcflag_t ParityFlagsOf(Parity parity) {
         case Parity::kNone: break;
     }
     return 0;
+}
+
+// The line's character format, which a pseudo-terminal has no line for.
+constexpr tcflag_t kLineFormat = CSIZE | PARENB | PARODD | CMSPAR;
+
+// The slave side of a pseudo-terminal (Unix 98 or the old BSD kind).
+bool IsPseudoTerminal(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned nMajor = major(st.st_rdev);
+    constexpr unsigned kBsdSlaveMajor = 3;
+    constexpr unsigned kUnix98FirstSlaveMajor = 136;
+    constexpr unsigned kUnix98LastSlaveMajor = 143;
+    return nMajor == kBsdSlaveMajor ||
+           (nMajor >= kUnix98FirstSlaveMajor && nMajor <= kUnix98LastSlaveMajor);
+}
+
+// Whether the device has the wanted settings, apart from the control bits in ignored.
+bool SameSettings(const termios& wanted, const termios& now, tcflag_t ignored) {
+    return wanted.c_iflag == now.c_iflag && wanted.c_oflag == now.c_oflag &&
+           wanted.c_lflag == now.c_lflag &&
+           (wanted.c_cflag & ~ignored) == (now.c_cflag & ~ignored) &&
+           cfgetispeed(&wanted) == cfgetispeed(&now) && cfgetospeed(&wanted) == cfgetospeed(&now) &&
+           wanted.c_cc[VMIN] == now.c_cc[VMIN] && wanted.c_cc[VTIME] == now.c_cc[VTIME];
 }
 
 // Waits until the device takes more bytes; false with errno ETIMEDOUT when the deadline passes
@@ -125,6 +151,7 @@ void SerialPort::Close() {
     // the object that set it.
     if (exclusive_) ioctl(fd_, TIOCNXCL);
     exclusive_ = false;
+    formatIgnored_ = false;
     close(fd_);
     fd_ = -1;
 }
@@ -151,7 +178,20 @@ bool SerialPort::Apply(const SerialSettings& settings) {
     if (settings.stopBits != StopBits::kOne) tio.c_cflag |= CSTOPB;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    return tcsetattr(fd_, TCSANOW, &tio) == 0;
+    // A terminal takes what it can of the settings, and its answer does not say what that was: a
+    // pseudo-terminal drops parity and character size and, from the second time on, reports an
+    // error although the rest took effect. What counts is read back.
+    const bool bSetOk = tcsetattr(fd_, TCSANOW, &tio) == 0;
+    const int nSetError = errno;
+    termios now{};
+    if (tcgetattr(fd_, &now) != 0) return false;
+    const bool bPseudoTerminal = IsPseudoTerminal(fd_);
+    if (!SameSettings(tio, now, bPseudoTerminal ? kLineFormat : 0)) {
+        errno = bSetOk ? EINVAL : nSetError;
+        return false;
+    }
+    formatIgnored_ = bPseudoTerminal && ((tio.c_cflag ^ now.c_cflag) & kLineFormat) != 0;
+    return true;
 }
 
 bool SerialPort::SetModemLines(bool bDtr, bool bRts) {

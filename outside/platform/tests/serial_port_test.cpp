@@ -151,6 +151,32 @@ TEST_F(SerialPortTest, BadSettingsAreRefused) {
     EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B2400));
 }
 
+// A pseudo-terminal has no line format: it keeps 8 data bits without parity and, once it has
+// been set up, answers parity with an error although it took the rest.
+TEST_F(SerialPortTest, PseudoTerminalKeepsItsFormatAndTakesTheRest) {
+    const struct {
+        plat::SerialSettings settings;
+        bool bFormatIgnored;
+    } kCases[] = {
+        {{4800, 8, plat::Parity::kEven, plat::StopBits::kOne}, true},
+        {{4800, 8, plat::Parity::kEven, plat::StopBits::kOne}, true},
+        {{9600, 7, plat::Parity::kOdd, plat::StopBits::kTwo}, true},
+        {{19200, 8, plat::Parity::kNone, plat::StopBits::kTwo}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.settings.ulBaudRate << " " << c.settings.nDataBits);
+        plat::SerialPort port;
+        ASSERT_TRUE(port.Open(pty_.SlavePath(), c.settings));
+        EXPECT_EQ(port.FormatIgnored(), c.bFormatIgnored);
+        EXPECT_TRUE(port.Apply(c.settings));
+        EXPECT_EQ(port.FormatIgnored(), c.bFormatIgnored);
+        const termios tio = SlaveSettings();
+        EXPECT_EQ(cfgetospeed(&tio), cfgetispeed(&tio));
+        EXPECT_EQ(tio.c_cflag & CSTOPB, c.settings.stopBits == plat::StopBits::kTwo ? CSTOPB : 0u);
+        EXPECT_EQ(tio.c_cflag & (PARENB | CSIZE), static_cast<tcflag_t>(CS8));
+    }
+}
+
 TEST_F(SerialPortTest, DevicesThatAreNoSerialPort) {
     plat_test::TempDir dir;
     const std::filesystem::path file = dir.Path() / "printer.txt";

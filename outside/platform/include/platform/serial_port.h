@@ -58,8 +58,15 @@ public:
     // Raw mode (cfmakeraw) with the rate, character size, parity and stop bits of the settings.
     // Parity checking of received bytes (INPCK) keeps the device's setting. False with errno
     // EINVAL, changing nothing, for a rate that is not a standard one or data bits outside
-    // 5 .. 8; EBADF when the port is not open.
+    // 5 .. 8; EBADF when the port is not open. Success is judged by the settings the device has
+    // afterwards, not by its answer: false (errno the device's error, else EINVAL) when any of
+    // them did not take effect, except that a pseudo-terminal, which has no line, may keep its
+    // own parity and character size (see FormatIgnored).
     bool Apply(const SerialSettings& settings);
+
+    // True when the device is a pseudo-terminal that did not take the parity or character size
+    // of the last successful Apply.
+    bool FormatIgnored() const { return formatIgnored_; }
 
     // Raises or lowers DTR and RTS. False with errno ENOTTY on a device without modem lines (a
     // pseudo-terminal).
@@ -91,6 +98,7 @@ private:
 
     int fd_ = -1;
     bool exclusive_ = false;  // this object set TIOCEXCL
+    bool formatIgnored_ = false;
     ErrorCounts counts_;
 };
 
