@@ -81,9 +81,9 @@ std::string ArchiveTimeText(uint32_t pcTime) {
     return text;
 }
 
-void GenerateEntries(const GeneratorSpec& spec, const EntrySink& sink) {
-    std::mt19937 random(spec.seed);
-    const uint32_t maxGap = spec.every > 1 ? 2 * spec.every - 1 : 1;
+void GenerateEntries(const GeneratorSpec& generator, const EntrySink& sink) {
+    std::mt19937 random(generator.seed);
+    const uint32_t maxGap = generator.every > 1 ? 2 * generator.every - 1 : 1;
     std::uniform_int_distribution<uint32_t> gap(1, maxGap);
     std::uniform_int_distribution<int> step(-10000, 10000);
 
@@ -95,15 +95,15 @@ void GenerateEntries(const GeneratorSpec& spec, const EntrySink& sink) {
         }
     };
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due;
-    std::vector<int64_t> tenThousandths(spec.points, 100 * 10000);
-    std::vector<uint64_t> counts(spec.points, 0);
-    for (uint32_t point = 0; point < spec.points; ++point) {
-        due.push({spec.start + uint64_t{gap(random)} - 1, point});
+    std::vector<int64_t> tenThousandths(generator.points, 100 * 10000);
+    std::vector<uint64_t> counts(generator.points, 0);
+    for (uint32_t point = 0; point < generator.points; ++point) {
+        due.push({generator.start + uint64_t{gap(random)} - 1, point});
     }
-    const uint64_t end = spec.span == 0 ? UINT64_MAX : uint64_t{spec.start} + spec.span;
+    const uint64_t end = generator.span == 0 ? UINT64_MAX : uint64_t{generator.start} + generator.span;
     char pointId[16];
     Entry entry;
-    for (uint64_t written = 0; !due.empty() && (spec.rows == 0 || written < spec.rows); ++written) {
+    for (uint64_t written = 0; !due.empty() && (generator.rows == 0 || written < generator.rows); ++written) {
         const Due next = due.top();
         due.pop();
         if (next.time >= end || next.time > UINT32_MAX) break;
@@ -112,10 +112,10 @@ void GenerateEntries(const GeneratorSpec& spec, const EntrySink& sink) {
         std::snprintf(pointId, sizeof pointId, "P%04u", next.point + 1);
         entry.pointId = pointId;
         entry.time = ArchiveTimeText(static_cast<uint32_t>(next.time));
-        entry.value = spec.stopEvery != 0 && count % spec.stopEvery == 0
+        entry.value = generator.stopEvery != 0 && count % generator.stopEvery == 0
                           ? archive::kStopMarker
                           : static_cast<double>(tenThousandths[next.point]) / 10000.0;
-        entry.status = spec.undefinedEvery != 0 && count % spec.undefinedEvery == 0
+        entry.status = generator.undefinedEvery != 0 && count % generator.undefinedEvery == 0
                            ? archive::kStatusUndefined
                            : 0;
         if (!sink(entry)) return;

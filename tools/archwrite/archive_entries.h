@@ -37,7 +37,7 @@ struct GeneratorSpec {
 
 // Entries of all points in time order: each point's gaps are drawn between 1 and 2 × every − 1
 // seconds, its values walk by up to ±1 from 100 in steps of 0.0001.
-void GenerateEntries(const GeneratorSpec& spec, const EntrySink& sink);
+void GenerateEntries(const GeneratorSpec& generator, const EntrySink& sink);
 
 // "YYYYMMDDhhmmss" of a PC time (UTC breakdown, no time-zone shift).
 std::string ArchiveTimeText(uint32_t pcTime);

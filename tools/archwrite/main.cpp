@@ -32,7 +32,7 @@ struct Options {
     bool withIndex = true;
     bool fromStdin = false;
     bool pointsGiven = false;
-    archwrite::GeneratorSpec spec;
+    archwrite::GeneratorSpec generator;
 };
 
 int Usage(const std::string& problem) {
@@ -67,24 +67,24 @@ bool ParseStart(const std::string& text, uint32_t& pcTime) {
 }
 
 bool ParseOption(const std::string& arg, const std::string& value, Options& options) {
-    archwrite::GeneratorSpec& spec = options.spec;
+    archwrite::GeneratorSpec& generator = options.generator;
     uint64_t number = 0;
-    if (arg == "--start") return ParseStart(value, spec.start);
+    if (arg == "--start") return ParseStart(value, generator.start);
     if (!ParseCount(value, UINT32_MAX, number) && arg != "--rows" && arg != "--span") return false;
     if (arg == "--points" && number >= 1 && number <= 9999) {
-        spec.points = static_cast<uint32_t>(number);
+        generator.points = static_cast<uint32_t>(number);
         options.pointsGiven = true;
     } else if ((arg == "--rows" || arg == "--span") && ParseCount(value, UINT64_MAX >> 1, number) &&
                number > 0) {
-        (arg == "--rows" ? spec.rows : spec.span) = number;
+        (arg == "--rows" ? generator.rows : generator.span) = number;
     } else if (arg == "--every" && number >= 1 && number <= 1u << 30) {
-        spec.every = static_cast<uint32_t>(number);
+        generator.every = static_cast<uint32_t>(number);
     } else if (arg == "--stop-every") {
-        spec.stopEvery = static_cast<uint32_t>(number);
+        generator.stopEvery = static_cast<uint32_t>(number);
     } else if (arg == "--undefined-every") {
-        spec.undefinedEvery = static_cast<uint32_t>(number);
+        generator.undefinedEvery = static_cast<uint32_t>(number);
     } else if (arg == "--seed") {
-        spec.seed = static_cast<uint32_t>(number);
+        generator.seed = static_cast<uint32_t>(number);
     } else {
         return false;
     }
@@ -117,7 +117,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& problem)
         problem = "no table given";
     } else if (options.fromStdin == options.pointsGiven) {
         problem = "give either --stdin or a generator description with --points";
-    } else if (options.pointsGiven && options.spec.span == 0 && options.spec.rows == 0) {
+    } else if (options.pointsGiven && options.generator.span == 0 && options.generator.rows == 0) {
         problem = "the generator needs --span or --rows";
     }
     return problem.empty();
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     } else {
-        archwrite::GenerateEntries(options.spec, sink);
+        archwrite::GenerateEntries(options.generator, sink);
     }
     if (!appended || !writer.Close()) {
         std::fprintf(stderr, "archwrite: writing %s failed\n", options.table.c_str());
