@@ -34,6 +34,10 @@ void ConvertAll(const TabulonCommand& command) {
     std::vector<std::string> vecFiles;
     CollectFiles(command.pszPattern, vecFiles, 0, kFileAttributeDirectory, command.bRecursive,
                  false);
+    if (vecFiles.empty()) {
+        std::fprintf(stderr, "Tabulon: no file matches '%s'%s\n", command.pszPattern,
+                     command.bRecursive ? " here or in a subdirectory" : "");
+    }
     for (const std::string& strPath : vecFiles) {
         std::printf("%s\n", strPath.c_str());
         std::fflush(stdout);  // the engine's own reports go to standard error
@@ -48,11 +52,23 @@ void ConvertAll(const TabulonCommand& command) {
     }
 }
 
+// The shell turns an unquoted *.dbf into the names it matches, and only the first of them is
+// the pattern: the rest would be dropped without a word.
+void ReportIgnored(const TabulonCommand& command) {
+    if (command.vecIgnored.empty()) return;
+    std::fputs("Tabulon: ignored argument(s) after the pattern:", stderr);
+    for (const char* pszArg : command.vecIgnored) std::fprintf(stderr, " %s", pszArg);
+    std::fputs("\nTabulon: put a pattern with wildcards in quotes, e.g. Tabulon '*.dbf', so that "
+               "the shell does not expand it\n",
+               stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     TabulonCommand command = ParseTabulonCommand(argc, argv);
     InstallPassingFileRemoval();
+    ReportIgnored(command);
     int nExit = 0;
     try {
         KrGranularity::_AllocMem(kPoolBytes);

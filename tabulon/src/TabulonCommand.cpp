@@ -60,7 +60,9 @@ bool HasExtension(const char* pszPattern, const char* pszExt) {
 TabulonCommand ParseTabulonCommand(int argc, const char* const* argv) {
     TabulonCommand command;
     for (int n = 1; n < argc; ++n) {
-        if (!SetSwitch(argv[n], command)) command.pszPattern = argv[1];
+        if (SetSwitch(argv[n], command)) continue;
+        command.pszPattern = argv[1];
+        if (n > 1) command.vecIgnored.push_back(argv[n]);
     }
     return command;
 }

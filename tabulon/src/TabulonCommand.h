@@ -1,6 +1,8 @@
 // Tabulon's command line and usage text.
 #pragma once
 
+#include <vector>
+
 struct TabulonCommand {
     const char* pszPattern = nullptr;  // the first argument when there is a file argument
     bool bPreserveDeleted = false;
@@ -8,6 +10,9 @@ struct TabulonCommand {
     bool bTrim = false;
     bool bWait = false;
     bool bTest = false;
+    // File arguments besides the pattern, which nothing uses: mostly the names a shell made of
+    // a pattern with wildcards that was not quoted.
+    std::vector<const char*> vecIgnored;
 };
 
 // Switches start with "/" or "-" and are compared without regard to case: preserve-deleted, r,

@@ -379,6 +379,32 @@ TEST_F(TabulonTest, BrokenDocumentKeepsTheOldTableAndLeavesNothingBehind) {
     }
 }
 
+const char kIgnoredHead[] = "Tabulon: ignored argument(s) after the pattern:";
+const char kQuoteHint[] =
+    "Tabulon: put a pattern with wildcards in quotes, e.g. Tabulon '*.dbf', so that the shell does "
+    "not expand it\n";
+
+// What the shell made of an unquoted pattern, and patterns that find nothing, are said on
+// standard error; the exit code stays that of a run that converted nothing.
+TEST_F(TabulonTest, UnusedArgumentsAndPatternsWithoutFilesAreReported) {
+    MakeTable(dir_ / "a.dbf", {{"N", 'N', 3, 0, 0}}, {{{"  7"}}});
+    MakeTable(dir_ / "b.dbf", {{"N", 'N', 3, 0, 0}}, {{{"  8"}}});
+    const struct {
+        std::vector<std::string> vecArgs;
+        std::string strOutput;
+    } kCases[] = {
+        {{"a.dbf", "b.dbf", "/t", "c.dbf"},
+         std::string(kIgnoredHead) + " b.dbf c.dbf\n" + kQuoteHint + "a.dbf\n"},
+        {{"*.DBF"}, "Tabulon: no file matches '*.DBF'\n"},
+        {{"none/*.dbf.xml", "-r"}, "Tabulon: no file matches 'none/*.dbf.xml' here or in a subdirectory\n"},
+    };
+    for (const auto& c : kCases) {
+        TabulonRun run = Run(c.vecArgs);
+        EXPECT_EQ(run.strOutput, c.strOutput) << c.vecArgs[0];
+        EXPECT_EQ(run.nExitCode, 0) << c.vecArgs[0];
+    }
+}
+
 TEST_F(TabulonTest, PatternsSelectFilesAndRecursionGoesDepthFirst) {
     for (const char* pszDir : {"sub/deeper", "sub2", ".hidden"}) fs::create_directories(dir_ / pszDir);
     for (const char* pszTable : {"a", "b", "sub/a", "sub/deeper/a", "sub2/a", ".hidden/a"}) {
@@ -397,7 +423,8 @@ TEST_F(TabulonTest, PatternsSelectFilesAndRecursionGoesDepthFirst) {
     EXPECT_FALSE(fs::exists(dir_ / ".hidden/a.dbf.xml"));
     // The pattern is always the first argument: here "/t", a file t in the root folder.
     run = Run({"/t", "a.dbf"});
-    EXPECT_EQ(run.strOutput, "");
+    EXPECT_EQ(run.strOutput, std::string(kIgnoredHead) + " a.dbf\n" + kQuoteHint +
+                                 "Tabulon: no file matches '/t'\n");
     EXPECT_EQ(run.nExitCode, 0);
     run = Run({"*.txt"});
     EXPECT_THAT(run.strOutput, StartsWith("c.txt\n"));
