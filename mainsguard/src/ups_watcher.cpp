@@ -43,6 +43,7 @@ int UpsWatcher::Run(std::span<const char* const> args) {
         std::fputs("Shutdowntime and Powerfailtime have both been set to 30 seconds.\n\n", m_pOut);
     } else if (!ParseArguments(args, times, m_pOut)) {
         std::fputs(kUsageText, m_pOut);
+        std::fputc('\n', m_pOut);  // the usage is the last the console shows
         return kExitArguments;
     }
     std::fputs(nInit == wardex::kOk ? "Wardex initialized\n\n"
@@ -94,12 +95,12 @@ std::optional<int> UpsWatcher::WaitForShutdown() {
         uint16_t usStatus = 0;
         const int nWdxStatus = m_wardex.pfnReadShutdownStatus(m_hWardex, &usStatus);
         if (nWdxStatus != wardex::kOk) {
-            std::fprintf(m_pOut, "ERROR RETRIEVING SHUTDOWNSTATUS !\n%s", kPressAnyKey);
+            std::fprintf(m_pOut, "ERROR RETRIEVING SHUTDOWNSTATUS !\n%s\n", kPressAnyKey);
             return kExitError;
         }
         if (usStatus != 0) return std::nullopt;
         if (!NexaLoaded()) {
-            std::fputs("The NEXA is currently NOT loaded.\nMainsguard will exit now.", m_pOut);
+            std::fputs("The NEXA is currently NOT loaded.\nMainsguard will exit now.\n", m_pOut);
             return kExitUnloaded;
         }
         std::fprintf(m_pOut, "WDX_STATUS : %i\tSHUTDOWN_STATUS : %i\n", nWdxStatus, usStatus);
@@ -109,7 +110,9 @@ std::optional<int> UpsWatcher::WaitForShutdown() {
 }
 
 // Runs exactly the script in the TESSERA directory (never one found on a search path) and gives
-// the server up to a minute to go, reporting success as soon as it has gone.
+// the server up to a minute to go, reporting success as soon as it has gone. A script that ends
+// with a failure status while the server is still there is a failure at once: waiting out the
+// minute would only cost the UPS's battery.
 int UpsWatcher::UnloadNexa() {
     std::fputs("NEXA is currently loaded, shutdown is in progress\n\n", m_pOut);
     std::fputs("Trying to unload the NEXA .........\n\n", m_pOut);
@@ -118,18 +121,26 @@ int UpsWatcher::UnloadNexa() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(pathScript, ec) ||
         ::access(pathScript.c_str(), R_OK) != 0) {
-        std::fprintf(m_pOut, "\nPlease check whether \"%s\" is located in %s\n\n%s",
+        std::fprintf(m_pOut, "\nPlease check whether \"%s\" is located in %s\n\n%s\n",
                      kShutdownScript, (m_pathTessera / "").c_str(), kPressAnyKey);
         return kExitError;
     }
     std::fflush(m_pOut);
     const std::optional<pid_t> pidScript = plat::SpawnScript(pathScript, {});
+    std::optional<int> nScriptExit;
     bool bGone = false;
     for (int i = 0; pidScript && i < kUnloadChecks && !bGone; ++i) {
         m_sleep(kUnloadCheckMs);
         bGone = !NexaLoaded();
+        if (!nScriptExit) nScriptExit = plat::WaitProcess(*pidScript, 0);
+        if (!bGone && nScriptExit.value_or(0) != 0) {
+            std::fflush(m_pOut);
+            std::fprintf(stderr, "Mainsguard: %s ended with exit status %d\n",
+                         pathScript.c_str(), *nScriptExit);
+            break;
+        }
     }
-    if (pidScript) plat::WaitProcess(*pidScript, 0);
+    if (pidScript && !nScriptExit) plat::WaitProcess(*pidScript, 0);
     if (!bGone) {
         std::fputs("Failed unloading the NEXA !!!\n\n\n", m_pOut);
         return CloseAndExit(kExitError);

@@ -17,7 +17,7 @@ const std::string kUnloading =
 const std::string kUsage =
     "Usage : Mainsguard /TS=xxx\t(Shutdowntime)\n"
     "Usage : Mainsguard /TP=xxx\t(Powerfailtime)\n\t\txxx = time until shutdown in seconds\n\n"
-    "press any key to abort";
+    "press any key to abort\n";
 
 struct Outcome {
     int exitCode;
@@ -87,7 +87,7 @@ TEST_F(MainsguardProgram, NoShutdownAndNoServerEndsAtOnce) {
     const Outcome outcome = Run("");
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.output.ends_with(
-        kInitialised + "The NEXA is currently NOT loaded.\nMainsguard will exit now."))
+        kInitialised + "The NEXA is currently NOT loaded.\nMainsguard will exit now.\n"))
         << outcome.output;
 }
 
@@ -98,7 +98,7 @@ TEST_F(MainsguardProgram, WithoutAUpsTheStatusCannotBeRead) {
                               "Wardex could not be initialized !\n\n"
                               "ERROR - Shutdowntime could not be set !"
                               "ERROR RETRIEVING SHUTDOWNSTATUS !\n"
-                              "Press any key to exit the program");
+                              "Press any key to exit the program\n");
     EXPECT_EQ(outcome.exitCode, 1);
 }
 
@@ -109,7 +109,22 @@ TEST_F(MainsguardProgram, MissingShutdownScriptIsAnError) {
     EXPECT_TRUE(outcome.output.ends_with(
         kInitialised + kUnloading +
         "\nPlease check whether \"shutdownNEXA.sh\" is located in " + dir_.string() + "/\n\n"
-        "Press any key to exit the program"))
+        "Press any key to exit the program\n"))
+        << outcome.output;
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(server_->Holding());
+}
+
+// The script's failure status is said on standard error, next to the failure on the console.
+TEST_F(MainsguardProgram, FailingShutdownScriptIsReportedWithItsStatus) {
+    SetUps({.product = "Test UPS", .shutdownStatus = 1});
+    WriteScript("#!/bin/sh\nexit 7\n");
+    ASSERT_NO_FATAL_FAILURE(StartStandIn());
+    const Outcome outcome = Run("");
+    EXPECT_TRUE(outcome.output.ends_with(kInitialised + kUnloading + "Mainsguard: " +
+                                         (dir_ / "shutdownNEXA.sh").string() +
+                                         " ended with exit status 7\n"
+                                         "Failed unloading the NEXA !!!\n\n\n"))
         << outcome.output;
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(server_->Holding());

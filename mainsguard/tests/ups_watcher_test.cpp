@@ -54,7 +54,7 @@ TEST_F(UpsWatcherTest, ServerGoingAwayWhileWaitingEndsWithZero) {
     EXPECT_TRUE(console_.Text().ends_with("Wardex initialized\n\n"
                                           "WDX_STATUS : 0\tSHUTDOWN_STATUS : 0\n"
                                           "The NEXA is currently NOT loaded.\n"
-                                          "Mainsguard will exit now."))
+                                          "Mainsguard will exit now.\n"))
         << console_.Text();
     EXPECT_EQ(sleeps_, std::vector<uint32_t>{UpsWatcher::kStatusPollMs});
 }
@@ -78,6 +78,23 @@ TEST_F(UpsWatcherTest, ShutdownDuringTheWaitRunsTheScriptAndReportsTheServerGone
         << console_.Text();
     EXPECT_FALSE(server_->Holding());
     EXPECT_LT(sleeps_.size(), 1u + UpsWatcher::kUnloadChecks);  // done once the server went
+}
+
+// A script that fails leaves nothing to wait for; one that succeeds may still be ending the
+// server, which then gets its minute (below).
+TEST_F(UpsWatcherTest, ScriptEndingWithAFailureStatusIsAFailureAtOnce) {
+    SetUps({.product = "Test UPS", .shutdownStatus = 1});
+    WriteScript("#!/bin/sh\nexit 3\n");
+    ASSERT_NO_FATAL_FAILURE(StartStandIn());
+
+    const int exitCode = Watch([](uint32_t ms) { PauseForUnloadChecks(ms, 100); });
+
+    EXPECT_EQ(exitCode, UpsWatcher::kExitError);
+    EXPECT_TRUE(console_.Text().ends_with("Wardex initialized\n\n" + kUnloading +
+                                          "Failed unloading the NEXA !!!\n\n\n"))
+        << console_.Text();
+    EXPECT_LT(sleeps_.size(), static_cast<size_t>(UpsWatcher::kUnloadChecks) / 2);
+    EXPECT_TRUE(server_->Holding());
 }
 
 TEST_F(UpsWatcherTest, ServerStillThereAMinuteAfterTheScriptIsAFailure) {
