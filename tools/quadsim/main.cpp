@@ -1,12 +1,15 @@
 // quadsim: shows and changes the simulated CAN controllers behind the quadlib library.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/suite_version.h"
 #include "quadlib/controller_state.h"
 
 namespace {
@@ -17,6 +20,7 @@ constexpr int32_t kDefaultStackError = QUAD_FIRST_STACK_ERROR;
 
 constexpr const char* kUsage =
     "Usage: quadsim <command> <controller> [arguments]\n"
+    "       quadsim --help | --version\n"
     "  init <controller>                              create or reset: cells 0, stacks answer\n"
     "  show <controller>                              print the controller's state\n"
     "  set <controller> <stack>.<cell>=<value> ...    set cell values\n"
@@ -125,8 +129,10 @@ int Run(std::string_view command, uint32_t ulPccNo, const std::vector<std::strin
         const std::filesystem::path& path) {
     if (command == "show" && rest.empty()) return Show(path, ulPccNo);
     if (command == "init" && rest.empty()) {
+        errno = 0;
         if (!quad::ResetControllerState(path, quad::NewControllerState(ulPccNo))) {
-            std::fprintf(stderr, "quadsim: cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "quadsim: cannot write %s: %s\n", path.c_str(),
+                         errno != 0 ? std::strerror(errno) : "the file could not be replaced");
             return kExitFailure;
         }
         return Show(path, ulPccNo);
@@ -160,6 +166,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!args.empty() && args[0] == "--version") return plat::PrintVersion("quadsim");
     const std::optional<int32_t> pccNo = args.size() >= 2 ? quad::ParseLong(args[1]) : std::nullopt;
     if (!pccNo || *pccNo < 0) return Usage();
     const std::filesystem::path dir = quad::StateDirectoryFromEnvironment();

@@ -27,7 +27,77 @@ Outcome Nexa(const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// Standard output and standard error apart.
+struct Streams {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Streams RunApart(const std::string& program, const std::string& args, const std::string& errFile) {
+    Outcome run = [&] {
+        std::string command = program + " " + args + " 2>" + errFile;
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        int status = pclose(pipe);
+        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    }();
+    std::string err;
+    if (FILE* file = std::fopen(errFile.c_str(), "r")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) err.append(buffer, got);
+        std::fclose(file);
+    }
+    return {run.code, run.out, err};
+}
+
 using CliTest = ServerTest;
+
+// Help and release on standard output with exit code 0; what went wrong on standard error.
+TEST_F(CliTest, HelpVersionAndErrorsGoToTheirStreams) {
+    const std::string missing = (dir_ / "missing.do").string();
+    const struct {
+        const char* program;
+        std::string args;
+        int code;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {NEXA_PATH, "--help", 0, "usage: nexa COMMAND", ""},
+        {NEXA_PATH, "-h", 0, "usage: nexa COMMAND", ""},
+        {NEXA_PATH, "--version", 0, "nexa (TESSERA suite) ", ""},
+        {NEXA_PATH, "", 2, "", "usage: nexa COMMAND"},
+        {NEXA_PATH, "frobnicate", 2, "", "nexa: unknown command 'frobnicate'"},
+        {NEXA_PATH, "list", 3, "", "nexa: cannot list the objects"},
+        {NEXAD_PATH, "--help", 0, "usage: nexad ", ""},
+        {NEXAD_PATH, "-h", 0, "usage: nexad ", ""},
+        {NEXAD_PATH, "--version", 0, "nexad (TESSERA suite) ", ""},
+        {NEXAD_PATH, "", 2, "", "usage: nexad "},
+        {NEXAD_PATH, "--frobnicate x.do", 2, "", "usage: nexad "},
+        {NEXAD_PATH, missing, 1, "",
+         missing + ": cannot open the DO file: No such file or directory"},
+        {NEXAD_PATH, dir_.string(), 1, "", ": cannot open the DO file: it is a directory"},
+    };
+    const std::string errFile = (dir_ / "err.txt").string();
+    for (const auto& c : cases) {
+        Streams run = RunApart(c.program, c.args, errFile);
+        const std::string what = std::string(c.program) + " " + c.args;
+        EXPECT_EQ(run.code, c.code) << what << "\n" << run.err;
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << what << ": " << run.out;
+        if (*c.out == '\0') {
+            EXPECT_EQ(run.out, "") << what;
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "") << what;
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << what << ": " << run.err;
+        }
+    }
+}
 
 TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
     ASSERT_TRUE(StartServer(project_));

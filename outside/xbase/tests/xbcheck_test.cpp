@@ -14,8 +14,9 @@ struct ToolRun {
     int exitCode;
 };
 
-ToolRun xbcheck(const std::string& args) {
-    std::string command = std::string(XBCHECK_PATH) + " " + args + " 2>&1";
+// Standard error joins the output unless errTo names a file for it.
+ToolRun xbcheck(const std::string& args, const std::string& errTo = "&1") {
+    std::string command = std::string(XBCHECK_PATH) + " " + args + " 2>" + errTo;
     ToolRun run{"", -1};
     FILE* pipe = ::popen(command.c_str(), "r");
     char buf[4096];
@@ -27,6 +28,39 @@ ToolRun xbcheck(const std::string& args) {
 }
 
 class XbcheckTest : public XbaseTest {};
+
+// Help and release on standard output; usage errors and a table that cannot be opened on
+// standard error, with nothing on standard output that a script would take for a report.
+TEST_F(XbcheckTest, HelpVersionAndErrorsGoToTheirStreams) {
+    const struct {
+        std::string args;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--help", 0, "usage: xbcheck [--dump] <table>\n", ""},
+        {"-h", 0, "usage: xbcheck [--dump] <table>\n", ""},
+        {"--version", 0, "xbcheck (TESSERA suite) ", ""},
+        {"", 2, "", "usage: xbcheck [--dump] <table>\n"},
+        {"--dump a b", 2, "", "usage: xbcheck"},
+        {path("missing"), 2, "", "xbcheck: cannot open "},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = xbcheck(c.args, path("err.txt"));
+        const std::string err = readFile(path("err.txt"));
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args;
+        if (*c.out == '\0') {
+            EXPECT_EQ(run.output, "") << c.args;
+        } else {
+            EXPECT_EQ(run.output.rfind(c.out, 0), 0u) << c.args << ": " << run.output;
+        }
+        if (*c.err == '\0') {
+            EXPECT_EQ(err, "") << c.args;
+        } else {
+            EXPECT_NE(err.find(c.err), std::string::npos) << c.args << ": " << err;
+        }
+    }
+}
 
 TEST_F(XbcheckTest, ReportsEveryDamagedFieldAndDumpsRecords) {
     DATA4* t = create("t", {"N N 5 1", "D D", "L L", "M M"});
@@ -51,16 +85,18 @@ TEST_F(XbcheckTest, ReportsEveryDamagedFieldAndDumpsRecords) {
     bytes.replace(first + 50 + 15, 10, "     99999");
     writeFile(path("t.dbf"), bytes);
     ToolRun run = xbcheck("--dump " + path("t.dbf"));
-    EXPECT_EQ(run.output, path("t.dbf") + ": 4 fields, record length 25, 3 records\n"
-                                          "record 1 field N: not a number \" 1x.5\"\n"
-                                          "1 N=[ 1x.5] D=[20240229] L=[T] M=[a\\x09b]\n"
-                                          "record 2 field D: not a date \"20241399\"\n"
-                                          "record 2 field L: not a logical \"X\"\n"
-                                          "2 N=[  1.5] D=[20241399] L=[X] M=[a\\x09b]\n"
-                                          "error -1110 Memo File Corrupt: " +
-                                          path("t.fpt") + " block 99999\n"
-                                          "3 * N=[  1.5] D=[20240229] L=[T] M=[]\n"
-                                          "1 deleted, 4 problems\n");
+    EXPECT_EQ(run.output, path("t.dbf") +
+                              ": 4 fields, record length 25, 3 records\n"
+                              "record 1 field N: not a number \" 1x.5\"\n"
+                              "1 N=[ 1x.5] D=[20240229] L=[T] M=[a\\x09b]\n"
+                              "record 2 field D: not a date \"20241399\"\n"
+                              "record 2 field L: not a logical \"X\"\n"
+                              "2 N=[  1.5] D=[20241399] L=[X] M=[a\\x09b]\n"
+                              "error -1110 Memo File Corrupt: " +
+                              path("t.fpt") +
+                              " block 99999\n"
+                              "3 * N=[  1.5] D=[20240229] L=[T] M=[]\n"
+                              "1 deleted, 4 problems\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(xbcheck(path("missing")).exitCode, 2);
 }
@@ -90,11 +126,13 @@ TEST_F(XbcheckTest, ChecksTheProductionIndexAgainstTheRecords) {
     ToolRun stale = xbcheck(path("items"));
     EXPECT_EQ(stale.exitCode, 1);
     EXPECT_NE(stale.output.find("index tag NAME: record 1 missing (key \"zeta      \")"),
-              std::string::npos) << stale.output;
+              std::string::npos)
+        << stale.output;
     EXPECT_NE(stale.output.find("index tag NAME: entry for record 1 not expected"),
-              std::string::npos) << stale.output;
-    EXPECT_NE(stale.output.find("index tag NAMEU: key \"ZETA      \" missing"),
-              std::string::npos) << stale.output;
+              std::string::npos)
+        << stale.output;
+    EXPECT_NE(stale.output.find("index tag NAMEU: key \"ZETA      \" missing"), std::string::npos)
+        << stale.output;
 
     // Reference files of another implementation are sound.
     for (const char* ext : {".dbf", ".fpt", ".cdx"}) {

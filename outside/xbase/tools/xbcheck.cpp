@@ -1,31 +1,38 @@
 // xbcheck: checks a DBF table, its memo file and its production index (every tag holds exactly
 // the keys its expression and filter give, in order, in a well-formed tree) through the engine,
 // and optionally dumps the records.
-// Usage: xbcheck [--dump] <table>   (with or without the .dbf extension)
+// Usage: xbcheck [--dump] <table>   (with or without the .dbf extension), --help, --version
 // Exit codes: 0 clean, 1 problems found, 2 the table cannot be opened or bad usage.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/suite_version.h"
 #include "xbase/xbase_api.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: xbcheck [--dump] <table>\n"
+    "       xbcheck --help | --version\n"
+    "Checks a DBF table, its memo file and its production index; --dump also prints the records.\n"
+    "Exit codes: 0 clean, 1 problems found, 2 the table cannot be opened or bad usage.\n";
+
 int gProblems = 0;
+// Until the table is open, the engine's reports say why it cannot be: errors, not findings.
+FILE* gReportTo = stderr;
 
 void problemHook(CODE4*, int code, long, const char* s1, const char* s2, const char* s3) {
-    std::printf("error %d %s", code, error4text(nullptr, code));
+    std::fprintf(gReportTo, "error %d %s", code, error4text(nullptr, code));
     for (const char* s : {s1, s2, s3}) {
-        if (s != nullptr) std::printf(" %s", s);
+        if (s != nullptr) std::fprintf(gReportTo, " %s", s);
     }
-    std::printf("\n");
+    std::fprintf(gReportTo, "\n");
     ++gProblems;
 }
 
-void indexProblem(const char* what, void*) {
-    std::printf("index %s\n", what);
-}
+void indexProblem(const char* what, void*) { std::printf("index %s\n", what); }
 
 void problem(long recNo, const char* field, const char* what, std::string_view bytes) {
     std::printf("record %ld field %s: %s \"%.*s\"\n", recNo, field, what,
@@ -110,9 +117,14 @@ void dumpRecord(DATA4* t, long recNo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && plat::AsksForHelp(argv[1])) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return plat::PrintVersion("xbcheck");
     bool dump = argc == 3 && std::strcmp(argv[1], "--dump") == 0;
     if (argc != 2 + (dump ? 1 : 0)) {
-        std::fprintf(stderr, "usage: xbcheck [--dump] <table>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const char* path = argv[argc - 1];
@@ -127,6 +139,7 @@ int main(int argc, char** argv) {
         code4initUndo(&cb);
         return 2;
     }
+    gReportTo = stdout;
     long count = d4recCountDo2(t);
     long deleted = 0;
     std::printf("%s: %d fields, record length %u, %ld records\n", d4fileName(t), d4numFields(t),

@@ -154,11 +154,23 @@ int List(const Args& args) {
     if (!ParseRange(range, 0, from, to)) {
         return UsageError("list [--tsv] [FROM [TO]] with object numbers");
     }
-    if (!tsv) {
+    // The header comes with the first row, or alone for an empty range, never before an error.
+    bool headed = tsv;
+    auto header = [&headed] {
+        if (headed) return;
+        headed = true;
         std::printf("%5s  %-20s %4s %4s  %-24s %-10s  %s\n", "obj", "point id", "type", "stn",
                     "value", "status", "time");
-    }
-    int result = ForEachObject(from, to, tsv ? PrintObjectTsv : PrintObject);
+    };
+    int result = ForEachObject(from, to, [&](const op::ObjectRow& row) {
+        header();
+        if (tsv) {
+            PrintObjectTsv(row);
+        } else {
+            PrintObject(row);
+        }
+    });
+    if (result == 0) header();
     return result == 0 ? kOk : CallFailed("cannot list the objects", result);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ constexpr char kUsage[] =
     "  stations               station states\n"
     "  watchdogs              watchdog calls of the programs\n"
     "  seen                   drivers and applications seen, attached or gone\n"
+    "Other:\n"
+    "  help, --help, -h       this text\n"
+    "  --version              the release\n"
     "\n"
     "Environment: NEXA_DIR (socket folder), NEXA_MEM_NAME (shared memory, default NEXA_MEM).\n"
     "Exit codes: 0 done, 1 failed, 2 usage error, 3 no server runs.\n";
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? nexa::cli::kUsage : nexa::cli::kOk;
     }
+    if (!std::strcmp(argv[1], "--version")) return plat::PrintVersion("nexa");
     nexa::cli::Args args(argv + 2, argv + argc);
     for (const Command& command : kCommands) {
         if (!std::strcmp(argv[1], command.name)) return command.run(args);

@@ -1,8 +1,11 @@
 #include "project/do_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <unordered_map>
@@ -357,10 +360,18 @@ ProjectLoad ParseProject(std::istream& in, const std::string& fileName) {
 }
 
 ProjectLoad LoadProject(const std::filesystem::path& file) {
+    std::error_code kind;
+    if (std::filesystem::is_directory(file, kind)) {
+        ProjectLoad result;
+        result.error = file.string() + ": cannot open the DO file: it is a directory";
+        return result;
+    }
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         ProjectLoad result;
-        result.error = file.string() + ": cannot open the DO file";
+        result.error = file.string() + ": cannot open the DO file" +
+                       (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
         return result;
     }
     ProjectLoad result = ParseProject(in, file.string());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/shared_memory.h"
+#include "platform/suite_version.h"
 #include "project/do_file.h"
 #include "server/log.h"
 #include "server/server.h"
@@ -24,14 +25,16 @@ void OnStopSignal(int) {
     (void)ignored;
 }
 
+constexpr char kUsage[] =
+    "usage: nexad [--log FILE] [--detach] PROJECT.do\n"
+    "       nexad --help | --version\n"
+    "  Serves the project until `nexa shutdown`, SIGTERM or SIGINT.\n"
+    "  --log FILE  append the log to FILE instead of standard error\n"
+    "  --detach    leave the terminal's session (used by `nexa start`)\n"
+    "  Environment: NEXA_DIR (socket folder), NEXA_MEM_NAME (shared memory name).\n";
+
 int Usage() {
-    std::fputs(
-        "usage: nexad [--log FILE] [--detach] PROJECT.do\n"
-        "  Serves the project until `nexa shutdown`, SIGTERM or SIGINT.\n"
-        "  --log FILE  append the log to FILE instead of standard error\n"
-        "  --detach    leave the terminal's session (used by `nexa start`)\n"
-        "  Environment: NEXA_DIR (socket folder), NEXA_MEM_NAME (shared memory name).\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -82,7 +85,12 @@ int main(int argc, char** argv) {
     const char* projectFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--log" && i + 1 < argc) {
+        if (plat::AsksForHelp(arg)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            return plat::PrintVersion("nexad");
+        } else if (arg == "--log" && i + 1 < argc) {
             logFile = argv[++i];
         } else if (arg == "--detach") {
             detach = true;
