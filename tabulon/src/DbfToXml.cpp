@@ -2,6 +2,7 @@
 // memory does not grow with the table.
 #include <libxml/xmlwriter.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -87,6 +88,15 @@ public:
 
     const char* WritePath() const { return _write.c_str(); }
 
+    // For a folder that takes no new file while the document itself may be written: the
+    // document is then written where it is, as it always could be.
+    bool WriteInPlace() {
+        if (!_passing) return false;
+        _passing.reset();
+        _write = _final;
+        return true;
+    }
+
     // Gives the complete document the old one's access rights and puts it in the old one's place.
     bool Place() {
         if (!_passing) return true;
@@ -158,8 +168,11 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
     }
     KrString strXmlPath = DocumentPathForTable(pszDbfPath);
     DocumentTarget target(strXmlPath);
-    DocumentFile file(target.WritePath());
-    WriterPtr pwriter = NewFileWriter(file.Get());
+    std::optional<DocumentFile> file(std::in_place, target.WritePath());
+    if (file->Get() == nullptr && errno == EACCES && target.WriteInPlace()) {
+        file.emplace(target.WritePath());
+    }
+    WriterPtr pwriter = NewFileWriter(file->Get());
     if (!pwriter) KrThrow("Error creating the xml writer");
     xmlTextWriterSetIndent(pwriter.get(), 1);
     xmlTextWriterSetIndentString(pwriter.get(), reinterpret_cast<const xmlChar*>("\t"));
@@ -192,7 +205,7 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
     if (rc < 0) std::printf("Error at xmlTextWriterEndDocument: %d\n", rc);
     // What the buffers still hold reaches the file only now; a full disk shows here.
     pwriter.reset();
-    if (!file.Close() || !target.Place()) {
+    if (!file->Close() || !target.Place()) {
         KrThrow(KrString("error writing the xml file '") + strXmlPath + "'");
     }
 }

@@ -294,6 +294,18 @@ TEST_F(TabulonTest, NewDocumentKeepsTheOldOnesAccessRightsAndLink) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A folder that takes no new file: the document is written where it is, as it always could be.
+TEST_F(TabulonTest, DocumentInAFolderWithoutWriteAccessIsWrittenInPlace) {
+    fs::create_directories(dir_ / "ro");
+    MakeTable(dir_ / "ro/t.dbf", {{"CODE", 'C', 3, 0, 0}}, {{{"abc"}}});
+    WriteFile(dir_ / "ro/t.dbf.xml", "old");
+    fs::permissions(dir_ / "ro", fs::perms::owner_write, fs::perm_options::remove);
+    if (access((dir_ / "ro").c_str(), W_OK) == 0) GTEST_SKIP() << "write access is not checked";
+    EXPECT_EQ(Run({"ro/t.dbf"}).strOutput, "ro/t.dbf\n");
+    fs::permissions(dir_ / "ro", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_THAT(ReadFile(dir_ / "ro/t.dbf.xml"), HasSubstr("<CODE>abc</CODE>"));
+}
+
 TEST_F(TabulonTest, WithoutPreserveDeletedTheDeletedRecordIsLeftOut) {
     MakeTable(dir_ / "t.dbf", kAllTypes, kAllTypesRecords);
     std::vector<Record> vecWritten = ReadTable(dir_ / "t.dbf");
