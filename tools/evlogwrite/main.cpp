@@ -1,12 +1,15 @@
 // evlogwrite: appends events to the event log "_EVENTLOG" as TESSERA does while Teletyper runs,
 // through the same table class and locks, from arguments or from a file of events.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EventLogDbf.h"
@@ -15,6 +18,7 @@
 #include "kr/KrpBase.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: evlogwrite [--dir <folder>] [--pace <ms>] <event>...\n"
     "       evlogwrite [--dir <folder>] [--pace <ms>] --file <file>   (- for standard input)\n"
+    "       evlogwrite --help | --version\n"
     "  Appends the events to _EVENTLOG in the folder (default: the TESSERA folder),\n"
     "  creating the table when it is missing. An event is FIELD=value pairs separated by ';',\n"
     "  e.g. \"TYPE=1;POINTID=TANK1;NEWSTATE=1;NEWSTSTXT=open;OLDSTSTXT=closed\" (\"\\;\" for a\n"
@@ -100,9 +105,16 @@ bool ReadEvents(const Options& options, std::vector<EventLogRecord>& events, std
         return true;
     }
     if (options.file == "-") return evlog::ParseEventLines(std::cin, lNow, events, problem);
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.file, ec)) {
+        problem = "cannot read " + options.file + ": it is a directory, not a file of events";
+        return false;
+    }
+    errno = 0;
     std::ifstream in(options.file);
     if (!in) {
         problem = "cannot read " + options.file;
+        if (errno != 0) problem += std::string(": ") + std::strerror(errno);
         return false;
     }
     if (evlog::ParseEventLines(in, lNow, events, problem)) return true;
@@ -138,6 +150,13 @@ int AppendEvents(const std::filesystem::path& directory, const std::vector<Event
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && plat::AsksForHelp(argv[1])) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        return plat::PrintVersion("evlogwrite");
+    }
     KrGranularity::_AllocMem(kPoolBytes);
     Options options;
     std::string problem;
