@@ -4,8 +4,14 @@
 
 #include "archive_writer.h"
 #include "options.h"
+#include "platform/suite_version.h"
 
 int main(int argc, char** argv) {
+    // --version names the archive's file version here, so only help has the usual word.
+    if (argc == 2 && plat::AsksForHelp(argv[1])) {
+        std::fputs(archgen::kUsage, stdout);
+        return 0;
+    }
     archgen::Options options = archgen::ParseOptions(
         std::span<const char* const>(argv + 1, static_cast<size_t>(argc - 1)));
     if (!options.error.empty()) {

@@ -10,6 +10,7 @@ namespace archgen {
 
 const char kUsage[] =
     "usage: archgen <file> [options]\n"
+    "       archgen --help\n"
     "Writes a binary archive file; the record area is written sparsely.\n"
     "  --version N             file version in the header (default 1)\n"
     "  --interval SECONDS      sample interval (default 60; any number, for damaged headers)\n"
