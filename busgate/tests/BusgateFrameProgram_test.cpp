@@ -136,6 +136,11 @@ TEST_F(BusgateProgram, MissingConfigurationFileNamesItsPath) {
     const std::string strOther = (dir_ / "other.cfg").string();
     EXPECT_EQ(Run({"/C" + strOther}, strOut), 1);
     EXPECT_EQ(strOut, Fatal("cannot open file " + strOther));
+    EXPECT_NE(ReadWholeFile(dir_ / "run.err")
+                  .find("Busgate: cannot read the configuration " + strOther +
+                        ": No such file or directory\n"),
+              std::string::npos)
+        << ReadWholeFile(dir_ / "run.err");
 }
 
 TEST_F(BusgateProgram, WrongOptionIsRefusedWithExitCode2) {

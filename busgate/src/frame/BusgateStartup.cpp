@@ -1,6 +1,8 @@
 // Start-up: configuration, server, rings, buses, write-back and threads, in this order.
 #include "BusgateStartup.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -21,7 +23,12 @@ namespace {
 // a write-back never moves the stored settings.
 BusgateConfig ReadConfiguration(const std::filesystem::path& configFile) {
     BusgateConfig fileConfig;
-    if (!ReadBusgateConfigFile(configFile, fileConfig)) FatalError(2, configFile.c_str());
+    errno = 0;
+    if (!ReadBusgateConfigFile(configFile, fileConfig)) {
+        std::fprintf(stderr, "Busgate: cannot read the configuration %s: %s\n", configFile.c_str(),
+                     errno != 0 ? std::strerror(errno) : "unknown reason");
+        FatalError(2, configFile.c_str());
+    }
     if (const int nFatal = CheckBusgateConfig(fileConfig)) FatalError(nFatal);
     g_config = fileConfig;
     CutBusgateConfig(g_config);

@@ -19,12 +19,28 @@ std::filesystem::path RunningProgramPath() {
     return path;
 }
 
+std::filesystem::path BuildTreeOf(const std::filesystem::path& program) {
+    std::error_code ec;
+    for (std::filesystem::path dir = program.parent_path(); !dir.empty();
+         dir = dir.parent_path()) {
+        if (std::filesystem::is_regular_file(dir / "CMakeCache.txt", ec)) return dir;
+        if (dir == dir.root_path()) break;
+    }
+    return {};
+}
+
 std::filesystem::path TesseraDirectory() {
     const char* pszDir = std::getenv("TESSERA_DIR");
     if (pszDir != nullptr && *pszDir != '\0') return std::filesystem::path(pszDir);
     std::filesystem::path exe = RunningProgramPath();
     if (exe.empty()) return std::filesystem::path(".");
-    return exe.parent_path();
+    const std::filesystem::path buildTree = BuildTreeOf(exe);
+    if (buildTree.empty()) return exe.parent_path();
+    // Every program of one build shares this folder, so that what one writes the others read.
+    std::filesystem::path shared = buildTree / "tessera";
+    std::error_code ec;
+    std::filesystem::create_directories(shared, ec);
+    return shared;
 }
 
 std::filesystem::path RuntimeDirectory() {

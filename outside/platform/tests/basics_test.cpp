@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "platform/beep.h"
@@ -14,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/system_error.h"
 #include "platform/virtual_memory.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -72,9 +74,17 @@ TEST(Process, IdentityAndDirectories) {
 
     ::setenv("TESSERA_DIR", "/some/where", 1);
     EXPECT_EQ(plat::TesseraDirectory(), "/some/where");
+    // The tests run from the build tree: its one shared folder, whichever program asks.
+    const std::filesystem::path buildTree = plat::BuildTreeOf(exe);
+    ASSERT_TRUE(std::filesystem::exists(buildTree / "CMakeCache.txt")) << exe;
     ::setenv("TESSERA_DIR", "", 1);
-    EXPECT_EQ(plat::TesseraDirectory(), exe.parent_path());
+    EXPECT_EQ(plat::TesseraDirectory(), buildTree / "tessera");
+    EXPECT_TRUE(std::filesystem::is_directory(buildTree / "tessera"));
     ::unsetenv("TESSERA_DIR");
+    EXPECT_EQ(plat::TesseraDirectory(), buildTree / "tessera");
+    EXPECT_EQ(plat::BuildTreeOf(buildTree / "tools" / "evlogwrite" / "evlogwrite"), buildTree);
+    plat_test::TempDir installed;
+    EXPECT_EQ(plat::BuildTreeOf(installed.Path() / "bin" / "Teletyper"), "");
 
     const char* pszOld = getenv("XDG_RUNTIME_DIR");
     std::string old = pszOld ? pszOld : "";

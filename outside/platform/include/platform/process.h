@@ -13,8 +13,13 @@ uint32_t CurrentThreadId();
 // Full path of the running executable (/proc/self/exe); empty when it cannot be read.
 std::filesystem::path RunningProgramPath();
 
-// Where TESSERA's own files live: $TESSERA_DIR when set and not empty, else the directory of
-// the running program.
+// The build tree a program runs from: the nearest folder above it that holds CMakeCache.txt;
+// empty for an installed program.
+std::filesystem::path BuildTreeOf(const std::filesystem::path& program);
+
+// Where TESSERA's own files live: $TESSERA_DIR when set and not empty; else, for a program of a
+// build tree, the folder "tessera" at the top of that tree (created when missing), one for every
+// program of the suite; else the directory of the running program.
 std::filesystem::path TesseraDirectory();
 
 // Folder for lock files and other per-user run-time objects: $XDG_RUNTIME_DIR when set and not
