@@ -21,8 +21,7 @@ std::filesystem::path RunningProgramPath() {
 
 std::filesystem::path BuildTreeOf(const std::filesystem::path& program) {
     std::error_code ec;
-    for (std::filesystem::path dir = program.parent_path(); !dir.empty();
-         dir = dir.parent_path()) {
+    for (std::filesystem::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
         if (std::filesystem::is_regular_file(dir / "CMakeCache.txt", ec)) return dir;
         if (dir == dir.root_path()) break;
     }
