@@ -3,31 +3,39 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(scripts/setup.sh | tail -n 1)
-"$build_dir/tools/krdemo/krdemo"
+
+# A heading line before each program's part, saying what the part shows.
+heading() { printf '\n######## %s\n' "$*"; }
 
 # Recscope on a sample archive written by archgen: a ring of 200 records that has wrapped.
+heading "Recscope: the summary and the record list of a sample archive (a ring of 200 records that has wrapped)"
 archive="$build_dir/examples/sample_archive.bin"
 mkdir -p "$build_dir/examples"
 "$build_dir/tools/archgen/archgen" "$archive" --interval 60 --max-records 200 --samples 260 \
     --start "2010-11-02 00:00:00" --object 1,TANK_LEVEL,float,50,0.25 \
     --object 2,PUMP_RUNS,unsigned,0,1 --object 17,VALVE_POS,long,100,-1,4
-"$build_dir/recscope/Recscope" "$archive" </dev/null
+# The summary waits for a key; with no keyboard here nothing waits, so its prompt is left out.
+"$build_dir/recscope/Recscope" "$archive" </dev/null | grep -v '^Press any key to exit\.$'
 "$build_dir/recscope/Recscope" "$archive" -reclist
 
 # Cellbridge polls a simulated CAN controller into nexad serving the sample plant; nexa shows
 # the published cells. The script tears down whatever it started.
+heading "Cellbridge: CAN controller cells published as process-data objects, a failing stack, the orderly end"
 timeout 180 cellbridge/demo.sh "$build_dir"
 
 # Busgate carries the mixing plant's PLC (plcsim on a virtual field bus) into nexad and the
 # operator's set point back to it. The script tears down whatever it started.
+heading "Busgate: a PLC on a field bus carried into the server, the operator's set point carried back"
 timeout 180 busgate/demo.sh "$build_dir"
 
 # Teletyper prints the sample plant's events, logged by evlogwrite, to a pseudo-terminal standing
 # in for its serial printer. The script tears down whatever it started.
+heading "Teletyper: logged events printed to a serial printer (a pseudo-terminal)"
 timeout 120 teletyper/demo.sh "$build_dir"
 
 # Tabulon rebuilds the sample stations table (one record marked deleted) from its document, and
 # the document written again from that table is the same, byte for byte.
+heading "Tabulon: a table rebuilt from its document, and the document written again unchanged"
 tabulon_dir="$build_dir/examples/tabulon"
 rm -rf "$tabulon_dir" && mkdir -p "$tabulon_dir"
 cp examples/tabulon/stations.dbf.xml "$tabulon_dir/stations.dbf.xml"
@@ -40,6 +48,7 @@ cmp examples/tabulon/stations.dbf.xml "$tabulon_dir/stations.dbf.xml" &&
 # TabulonGui on the offscreen platform: the dialog converts the sample document back to its
 # table as a user clicking Convert would (Tabulon detached, its output in a log beside it), and
 # TabulonGuiShot saves a picture of the dialog afterwards. No display is needed.
+heading "TabulonGui: the converter's dialog converting the sample document, and its picture"
 gui_dir="$build_dir/examples/tabulongui"
 rm -rf "$gui_dir" && mkdir -p "$gui_dir"
 cp examples/tabulon/stations.dbf.xml "$gui_dir/stations.dbf.xml"
@@ -51,6 +60,7 @@ echo "TabulonGui: the dialog's picture is $gui_dir/tabulongui.png"
 
 # Wirestat accounts a replayed capture of made-up traffic (5 s of it) with a 4-second report
 # period instead of the minute, and ends on SIGINT with the partial period reported.
+heading "Wirestat: the network load of a replayed capture, reported per period"
 wirestat_dir="$build_dir/examples/wirestat"
 rm -rf "$wirestat_dir" && mkdir -p "$wirestat_dir"
 "$build_dir/wirestat/wirestat-capgen" "$wirestat_dir/traffic.pcap" 5
