@@ -1,5 +1,6 @@
 // Recscope: shows what a binary archive file holds.
 #include <cstdio>
+#include <string_view>
 
 #include "BinArch.h"
 #include "RecscopeCommand.h"
@@ -7,6 +8,7 @@
 #include "kr/KrGranularity.h"
 #include "kr/KrThrow.h"
 #include "platform/console_keys.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ void WaitForKey() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file cannot be named so by accident: these words answer at once, without the wait.
+    if (argc == 2 && plat::AsksForHelp(argv[1])) {
+        std::fputs(kRecscopeUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version")
+        return plat::PrintVersion("Recscope");
     RecscopeCommand command = ParseRecscopeCommand(argc, argv);
     bool bWait = WaitsForKey(command.action);
     // One handler over everything, the pool included: whatever fails ends in its message and the

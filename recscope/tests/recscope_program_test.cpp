@@ -279,6 +279,25 @@ TEST_F(RecscopeTest, ErrorsEndInTheirMessageAndTheWait) {
     }
 }
 
+// Help and release answer at once on standard output, without the wait for a key.
+TEST_F(RecscopeTest, HelpAndVersionAnswerWithoutWaiting) {
+    const struct {
+        const char* arg;
+        std::string out;
+    } cases[] = {
+        {"--help", kUsage},
+        {"-h", kUsage},
+        {"--version", "Recscope (TESSERA suite) "},
+    };
+    for (const auto& c : cases) {
+        ProgramResult result = RunProgram(RECSCOPE_PATH, {c.arg});
+        EXPECT_EQ(result.exitCode, 0) << c.arg;
+        EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << c.arg << ": " << result.out;
+        EXPECT_EQ(result.out.find("Press any key"), std::string::npos) << c.arg;
+        EXPECT_EQ(result.err, "") << c.arg;
+    }
+}
+
 // Errors raised through the alert report the memory state on standard error, so that standard
 // output holds only the program's own text.
 TEST_F(RecscopeTest, FileThatCannotBeOpenedIsReportedAfterTheAlert) {
