@@ -12,10 +12,18 @@
 #include "kr/KrThrow.h"
 #include "platform/process.h"
 #include "platform/stop_signals.h"
+#include "platform/suite_version.h"
 
 namespace {
 
 constexpr size_t kPoolBytes = 16u << 20;
+
+constexpr char kUsage[] =
+    "usage: Cellbridge\n"
+    "       Cellbridge --help | --version\n"
+    "Polls the cells of the CAN controller stacks of section [CellbridgeSettings] in\n"
+    "Tessera2000.ini (in $TESSERA_DIR, else the suite's TESSERA folder) into the process-data\n"
+    "server's objects until Esc, $SHUTDOWN = 1, SIGINT or SIGTERM.\n";
 
 volatile std::sig_atomic_t g_bStopRequested = 0;
 
@@ -23,7 +31,10 @@ extern "C" void RequestStop(int) { g_bStopRequested = 1; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "Cellbridge", kUsage); nExit >= 0) {
+        return nExit;
+    }
     KrGranularity::_AllocMem(kPoolBytes);
     OpenDebugEx("Cellbridge.err", "NEXA_DEBUG_FILE");
     plat::InstallStopSignalHandler(RequestStop);

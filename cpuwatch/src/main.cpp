@@ -8,9 +8,16 @@
 #include "monitor_clock.h"
 #include "my_psapi.h"
 #include "platform/stop_signals.h"
+#include "platform/suite_version.h"
 #include "ring_log.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: Cpuwatch\n"
+    "       Cpuwatch --help | --version\n"
+    "Logs the CPU usage of every process to the console and Cpuwatch.log until SIGINT or\n"
+    "SIGTERM.\n";
 
 volatile std::sig_atomic_t g_bStop = 0;
 
@@ -18,7 +25,10 @@ void OnStopSignal(int) { g_bStop = 1; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "Cpuwatch", kUsage); nExit >= 0) {
+        return nExit;
+    }
     plat::InstallStopSignalHandler(OnStopSignal);
     std::fputs("TESSERA (R) Performance Monitor\n", stdout);
 

@@ -7,6 +7,7 @@
 #include "HeadlessUi.h"
 #include "PatternFile.h"
 #include "kr/KrGranularity.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -102,10 +103,11 @@ int RunHeadless(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--help") {
+    if (argc == 2 && plat::AsksForHelp(argv[1])) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--version") return plat::PrintVersion("Sampex");
     Options options;
     std::string strProblem;
     if (!ParseOptions(argc, argv, options, strProblem)) return Usage(strProblem);

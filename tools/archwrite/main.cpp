@@ -8,6 +8,7 @@
 
 #include "archive_entries.h"
 #include "archive_table_writer.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -136,10 +137,11 @@ std::string TablePath(const std::string& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--help") {
+    if (argc == 2 && plat::AsksForHelp(argv[1])) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--version") return plat::PrintVersion("archwrite");
     Options options;
     std::string problem;
     if (!ParseOptions(argc, argv, options, problem)) return Usage(problem);

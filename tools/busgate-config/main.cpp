@@ -6,12 +6,14 @@
 
 #include "BusgateConfigFile.h"
 #include "ConfigText.h"
+#include "platform/suite_version.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: busgate-config show FILE\n"
-    "       busgate-config write FILE [TEXTFILE]   (the text from standard input without TEXTFILE)\n";
+    "       busgate-config write FILE [TEXTFILE]   (the text from standard input without "
+    "TEXTFILE)\n";
 
 int Show(const char* pszFile) {
     BusgateConfig config;
@@ -39,7 +41,8 @@ int Write(const char* pszFile, const char* pszTextFile) {
         return 2;
     }
     if (const int nError = WriteBusgateConfigFile(pszFile, config)) {
-        std::fprintf(stderr, "busgate-config: cannot write %s: %s\n", pszFile, std::strerror(nError));
+        std::fprintf(stderr, "busgate-config: cannot write %s: %s\n", pszFile,
+                     std::strerror(nError));
         return 1;
     }
     return 0;
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return plat::PrintVersion("busgate-config");
     if (argc == 3 && std::strcmp(argv[1], "show") == 0) return Show(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "write") == 0) {
         return Write(argv[2], argc == 4 ? argv[3] : nullptr);

@@ -10,6 +10,7 @@
 #include "Scenario.h"
 #include "ScenarioRunner.h"
 #include "TelegramLog.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (std::strcmp(argv[i], "--version") == 0) return plat::PrintVersion("plcsim");
         if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             logFile = argv[++i];
         } else if (argv[i][0] == '-' || !scenarioFile.empty()) {

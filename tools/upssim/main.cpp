@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/suite_version.h"
 #include "wardex/ups_state.h"
 
 namespace {
@@ -39,7 +40,8 @@ int Show(const std::filesystem::path& path) {
     return 0;
 }
 
-int Change(const std::filesystem::path& path, const std::function<void(wardex::UpsState&)>& change) {
+int Change(const std::filesystem::path& path,
+           const std::function<void(wardex::UpsState&)>& change) {
     if (wardex::UpdateUpsState(path, change)) return Show(path);
     std::fprintf(stderr, "upssim: cannot change the UPS state in %s\n", path.c_str());
     return kExitFailure;
@@ -59,8 +61,10 @@ int Run(const std::vector<std::string_view>& args, const std::filesystem::path& 
         wardex::UpsState state;
         if (args.size() == 2) state.product = args[1];
         if (!wardex::ResetUpsState(path, state)) {
-            std::fprintf(stderr, "upssim: cannot write %s (the product text has at most 51 "
-                                 "bytes on one line)\n", path.c_str());
+            std::fprintf(stderr,
+                         "upssim: cannot write %s (the product text has at most 51 "
+                         "bytes on one line)\n",
+                         path.c_str());
             return kExitFailure;
         }
         return Show(path);
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!args.empty() && args[0] == "--version") return plat::PrintVersion("upssim");
     const std::filesystem::path path = wardex::StatePathFromEnvironment();
     if (path.empty()) {
         std::fputs("upssim: set WARDEX_STATE to the UPS state file\n", stderr);

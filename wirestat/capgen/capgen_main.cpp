@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "capture_writer.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -34,14 +35,25 @@ void WriteSecond(CaptureWriter& writer, int64_t llSecond) {
     writer.Write(arp, llSecond, 999500);
 }
 
+constexpr char kUsage[] =
+    "usage: wirestat-capgen FILE SECONDS (1 to 3600)\n"
+    "       wirestat-capgen --help | --version\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && plat::AsksForHelp(argv[1])) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        return plat::PrintVersion("wirestat-capgen");
+    }
     int nSeconds = 0;
     if (argc != 3 ||
         std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), nSeconds).ec != std::errc() ||
         nSeconds < 1 || nSeconds > 3600) {
-        std::fputs("usage: wirestat-capgen FILE SECONDS (1 to 3600)\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     CaptureWriter writer(argv[1]);

@@ -9,6 +9,7 @@
 #include "kr/KrGranularity.h"
 #include "kr/KrThrow.h"
 #include "platform/stop_signals.h"
+#include "platform/suite_version.h"
 #include "ring_log.h"
 #include "run_options.h"
 #include "traffic_monitor.h"
@@ -17,6 +18,13 @@
 namespace {
 
 constexpr size_t kPoolBytes = 16 * 1024 * 1024;
+
+constexpr char kUsage[] =
+    "usage: Wirestat\n"
+    "       Wirestat --help | --version\n"
+    "Reports the load of every network adapter per period (Wirestat.ini in the current folder)\n"
+    "to the console and Wirestat.log until SIGINT or SIGTERM. WIRESTAT_PERIOD_SECONDS sets\n"
+    "another period, WIRESTAT_REPLAY=FILE replays a capture file instead of the adapters.\n";
 
 volatile std::sig_atomic_t g_bStop = 0;
 
@@ -52,7 +60,10 @@ int RunMonitor(const RunOptions& options) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "Wirestat", kUsage); nExit >= 0) {
+        return nExit;
+    }
     plat::InstallStopSignalHandler(RequestStop);
     // Whoever watches the console (or a file it goes to) sees each report line as it is written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
