@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HelpAndVersion.h"
 #include "TestProcess.h"
 #include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
@@ -294,6 +295,11 @@ TEST_F(CellbridgeProgram, NoServerIsAFatalErrorWithExitCodeOne) {
         << Err();
     EXPECT_NE(Err().find("'nexa start PROJECT.do'"), std::string::npos);
     EXPECT_EQ(Controller().inits, 0u);
+}
+
+TEST_F(CellbridgeProgram, HelpAndVersionOfCellbridgeAndQuadsim) {
+    ExpectHelpAndVersion(CELLBRIDGE_EXE, "Cellbridge", "usage: Cellbridge\n", dir_);
+    ExpectHelpAndVersion(QUADSIM_EXE, "quadsim", "Usage: quadsim ", dir_);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "HelpAndVersion.h"
 #include "test_support.h"
 
 namespace {
@@ -47,6 +48,10 @@ TEST_F(CpuwatchProgram, EndsCleanlyOnSigtermAndTheNextRunContinuesTheLog) {
 
     EXPECT_EQ(RunUntilLogged("===BOF===\r\n===EOF===\r\n"), 0);
     EXPECT_EQ(ReadFile(dir_ / "Cpuwatch.log"), "===BOF===\r\n===BOF===\r\n===EOF===\r\n");
+}
+
+TEST_F(CpuwatchProgram, HelpAndVersionAnswerWithoutStarting) {
+    ExpectHelpAndVersion(CPUWATCH_EXE, "Cpuwatch", "usage: Cpuwatch\n", dir_);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "HelpAndVersion.h"
 #include "TestProcess.h"
 
 namespace {
@@ -137,6 +138,11 @@ TEST(ArchwriteProgramTest, RejectsMalformedLinesAndKeepsAnExistingTable) {
               0);
     EXPECT_EQ(ReadWholeFile(dir / "out"), "archwrite: 5 entries written to " + table + "\n");
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(SampexProgramTest, HelpAndVersionOfSampexAndArchwrite) {
+    ExpectHelpAndVersion(SAMPEX_EXE, "Sampex", "usage: Sampex --export ", dir_);
+    ExpectHelpAndVersion(ARCHWRITE_EXE, "archwrite", "usage: archwrite ", dir_);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "HelpAndVersion.h"
 #include "TestProcess.h"
 #include "capture_writer.h"
 #include "test_support.h"
@@ -77,6 +78,11 @@ TEST_F(WirestatProgram, BadSettingsOfTheRunEndWithAMessage) {
         EXPECT_NE(ReadFile(dir_ / "err.txt").find(c.pszMessage), std::string::npos)
             << ReadFile(dir_ / "err.txt");
     }
+}
+
+TEST_F(WirestatProgram, HelpAndVersionAnswerWithoutStarting) {
+    ExpectHelpAndVersion(WIRESTAT_EXE, "Wirestat", "usage: Wirestat\n", dir_);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Wirestat.log"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FdlRequest.h"
+#include "HelpAndVersion.h"
 #include "TestProcess.h"
 #include "linkcore/linkcore.h"
 
@@ -164,6 +165,10 @@ TEST_F(PlcsimProgram, ErrorsEndWithTheirExitCodes) {
         1);
     EXPECT_NE(ReadWholeFile(dir_ / "err").find("plcsim: station 5 cannot join bus b1: SCP_open"),
               std::string::npos);
+}
+
+TEST_F(PlcsimProgram, HelpAndVersionAnswerOnStandardOutput) {
+    ExpectHelpAndVersion(PLCSIM_EXE, "plcsim", "Usage: plcsim ", dir_, {"--help"});
 }
 
 }  // namespace
