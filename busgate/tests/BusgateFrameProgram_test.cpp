@@ -12,6 +12,7 @@
 
 #include "BusgateConfig.h"
 #include "BusgateConfigFile.h"
+#include "HelpAndVersion.h"
 #include "TestProcess.h"
 
 namespace {
@@ -141,6 +142,11 @@ TEST_F(BusgateProgram, MissingConfigurationFileNamesItsPath) {
                         ": No such file or directory\n"),
               std::string::npos)
         << ReadWholeFile(dir_ / "run.err");
+}
+
+TEST_F(BusgateProgram, BusgateConfigAnswersHelpAndVersion) {
+    ExpectHelpAndVersion(BUSGATE_CONFIG_EXE, "busgate-config", "usage: busgate-config show FILE\n",
+                         dir_, {"--help"});
 }
 
 TEST_F(BusgateProgram, WrongOptionIsRefusedWithExitCode2) {

@@ -82,6 +82,7 @@ TEST_F(WirestatProgram, BadSettingsOfTheRunEndWithAMessage) {
 
 TEST_F(WirestatProgram, HelpAndVersionAnswerWithoutStarting) {
     ExpectHelpAndVersion(WIRESTAT_EXE, "Wirestat", "usage: Wirestat\n", dir_);
+    ExpectHelpAndVersion(CAPGEN_EXE, "wirestat-capgen", "usage: wirestat-capgen ", dir_);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Wirestat.log"));
 }
 
