@@ -17,6 +17,7 @@
 #include "ProcessEnd.h"
 #include "TabulonGuiDlg.h"
 #include "kr/KrAppPath.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -39,8 +40,13 @@ bool Convert(CTabulonGuiDlg& dlg, const QString& strFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr char kUsage[] = "usage: TabulonGuiShot <out.png> [<file text>]\n";
+    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "TabulonGuiShot", kUsage);
+        nExit >= 0) {
+        return nExit;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: TabulonGuiShot <out.png> [<file text>]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

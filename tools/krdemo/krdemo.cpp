@@ -12,6 +12,7 @@
 #include "kr/KrHexDump.h"
 #include "kr/KrString.h"
 #include "kr/KrThrow.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ void Run() {
     GUID guid;
     KrCreateGuid(guid);
     char szGuid[KR_GUID_TEXT_LEN];
-    const KrString strLine =
-        KrFormatString("%s, %d characters, session %s", strTitle.GetCharPtr(),
-                       strTitle.GetLength(), KrGuidToString(guid, szGuid));
+    const KrString strLine = KrFormatString("%s, %d characters, session %s", strTitle.GetCharPtr(),
+                                            strTitle.GetLength(), KrGuidToString(guid, szGuid));
 
     printf("%s\n", strLine.GetCharPtr());
     printf("program: %s\n", strProgram.GetCharPtr());
@@ -42,7 +42,15 @@ void Run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    constexpr char kUsage[] =
+        "usage: krdemo\n"
+        "       krdemo --help | --version\n"
+        "A short run of the runtime library: the pool, strings, the debug file and the memory\n"
+        "report.\n";
+    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "krdemo", kUsage); nExit >= 0) {
+        return nExit;
+    }
     try {
         KrGranularity::_AllocMem(64 * 1024 * 1024);
         if (OpenDebugEx("krdemo.err", "NEXA_DEBUG_FILE")) printf("debug file: krdemo.err\n");
