@@ -3,10 +3,50 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The process that holds the exclusive whole-file lock on the file, from the kernel's list in
+// /proc/locks ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", numbers of the
+// device in hex); 0 when the list does not tell.
+unsigned long WriterOf(const struct stat& st) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, file;
+        unsigned long ulPid = 0;
+        fields >> number >> kind;
+        if (kind == "->") continue;  // a process waiting for the lock, not its holder
+        if (!(fields >> mode >> access >> ulPid >> file) || kind != "FLOCK" || access != "WRITE") {
+            continue;
+        }
+        unsigned int uMajor = 0, uMinor = 0;
+        unsigned long long ullInode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &uMajor, &uMinor, &ullInode) == 3 &&
+            uMajor == major(st.st_dev) && uMinor == minor(st.st_dev) && ullInode == st.st_ino) {
+            return ulPid;
+        }
+    }
+    return 0;
+}
+
+std::string LockedText(const struct stat& st) {
+    std::string text = "a writer holds it locked (the archive is being written";
+    if (const unsigned long ulPid = WriterOf(st)) text += ", by process " + std::to_string(ulPid);
+    return text + ")";
+}
+
+}  // namespace
 
 ArchiveFile::~ArchiveFile() { Close(); }
 
@@ -27,9 +67,7 @@ bool ArchiveFile::Open(const char* pszPath) {
     } else if (S_ISDIR(st.st_mode)) {
         _strOpenError = "it is a directory";
     } else if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        _strOpenError = errno == EWOULDBLOCK
-                            ? "a writer holds it locked (the archive is being written)"
-                            : std::strerror(errno);
+        _strOpenError = errno == EWOULDBLOCK ? LockedText(st) : std::strerror(errno);
     } else {
         _fd = fd;
         _strOpenError.clear();

@@ -308,11 +308,13 @@ TEST_F(RecscopeTest, FileThatCannotBeOpenedIsReportedAfterTheAlert) {
     ASSERT_EQ(flock(fd, LOCK_EX), 0);  // as the archive writer holds it
     const struct {
         std::vector<std::string> args;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {{missing}, "No such file or directory"},
         {{missing, "-reclist"}, "No such file or directory"},
-        {{held, "-objlist"}, "a writer holds it locked"},
+        {{held, "-objlist"},
+         "a writer holds it locked (the archive is being written, by process " +
+             std::to_string(getpid()) + ")"},
         {{dir_.string(), "-objlist"}, "it is a directory"},
     };
     for (const auto& [args, reason] : cases) {
