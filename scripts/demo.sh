@@ -33,6 +33,16 @@ timeout 180 busgate/demo.sh "$build_dir"
 heading "Teletyper: logged events printed to a serial printer (a pseudo-terminal)"
 timeout 120 teletyper/demo.sh "$build_dir"
 
+# Sampex exports the sample plant's archive table (written by archwrite from examples/sampex/,
+# with a stop record and a value of undefined status) at 60 s, headless: the first lines.
+heading "Sampex: an archive table sampled every 60 s into a tab-separated export file"
+sampex_dir="$build_dir/examples/sampex"
+rm -rf "$sampex_dir" && mkdir -p "$sampex_dir"
+"$build_dir/tools/archwrite/archwrite" "$sampex_dir/_ARCHIVE.DBF" --stdin <examples/sampex/archive.txt
+timeout 60 "$build_dir/sampex/Sampex" --export "$sampex_dir/_ARCHIVE.DBF" "$sampex_dir/plant.txt" \
+    --interval 60 --pattern examples/sampex/plant.pat
+head -n 6 "$sampex_dir/plant.txt" | tr -d '\r'
+
 # Tabulon rebuilds the sample stations table (one record marked deleted) from its document, and
 # the document written again from that table is the same, byte for byte.
 heading "Tabulon: a table rebuilt from its document, and the document written again unchanged"
