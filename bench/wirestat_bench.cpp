@@ -24,15 +24,15 @@ constexpr uint64_t kFramesPerSecondAtGigabit = 1488095;
 // Connection c: 1,000 address pairs of 250 sources and 4 destinations, 50 port pairs each.
 FrameSpec ConnectionFrame(uint32_t c) {
     const uint32_t p = c % 1000;
-    FrameSpec spec;
-    spec.bProtocol = c % 2 == 0 ? 6 : 17;
-    spec.src = {10, 1, static_cast<uint8_t>(p % 250 / 100),
-                static_cast<uint8_t>(p % 250 % 100 + 1)};
-    spec.dst = {10, 2, 0, static_cast<uint8_t>(p / 250 + 1)};
-    spec.usSrcPort = static_cast<uint16_t>(1024 + c / 1000);
-    spec.usDstPort = 80;
-    spec.ulWireLength = kMinimumFrame;
-    return spec;
+    FrameSpec frame;
+    frame.bProtocol = c % 2 == 0 ? 6 : 17;
+    frame.src = {10, 1, static_cast<uint8_t>(p % 250 / 100),
+                 static_cast<uint8_t>(p % 250 % 100 + 1)};
+    frame.dst = {10, 2, 0, static_cast<uint8_t>(p / 250 + 1)};
+    frame.usSrcPort = static_cast<uint16_t>(1024 + c / 1000);
+    frame.usDstPort = 80;
+    frame.ulWireLength = kMinimumFrame;
+    return frame;
 }
 
 // Frames visit the connections in a scattered order, as interleaved traffic does.

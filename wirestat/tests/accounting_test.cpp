@@ -36,7 +36,8 @@ protected:
             CaptureWriter writer(file);
             ASSERT_TRUE(writer.Ok());
             int nMicro = 0;
-            for (const auto& [nSecond, spec] : frames) writer.Write(spec, kT0 + nSecond, ++nMicro);
+            for (const auto& [nSecond, frame] : frames)
+                writer.Write(frame, kT0 + nSecond, ++nMicro);
         }
         char szError[PCAP_ERRBUF_SIZE];
         PcapHandle handle(pcap_open_offline(file.c_str(), szError));
