@@ -1,6 +1,7 @@
 // QueueTelegram: the bus it chooses by the stations' states, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "TransportFixture.h"
@@ -11,10 +12,12 @@ namespace {
 using TransportQueue = TransportTest;
 
 std::vector<uint8_t> Telegram(uint8_t ucDestination, size_t stLength = 12) {
-    std::vector<uint8_t> telegram(stLength, 0);
+    // At least a header and a block type, so that shorter telegrams are cut from a whole one.
+    std::vector<uint8_t> telegram(std::max<size_t>(stLength, 7), 0);
     telegram[0] = ucDestination;
     telegram[1] = kOwnAddress;
     telegram[6] = 5;
+    telegram.resize(stLength);
     return telegram;
 }
 
