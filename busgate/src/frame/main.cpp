@@ -89,6 +89,12 @@ int RunBusgate(const std::vector<std::string>& vecArgs) {
     }
     if (commandLine.bHelp) return PrintHelp(commandLine);
     if (commandLine.bRemove || commandLine.bQuery) FatalError(8);
+    if (commandLine.bFileTransfer) {
+        // Sending files to a station comes with the debug console; running as a plain driver
+        // instead would look like a transfer that never reports.
+        std::fprintf(stderr, "Busgate: file transfer (/x) is not available in this version\n");
+        return 2;
+    }
 
     ClearAckSlots();
     StartDriver(commandLine, configFile);
