@@ -40,7 +40,7 @@ TEST_F(KrpDatabaseErrorTest, DescribesTheCodesOfTheTableOnly) {
     } kaCases[] = {
         {-10, "Closing File:\r\n"},
         {-64, "File Find Error Opening File\r\n"},
-        {-1400, "CodeBase Capabilities Exceeded (system maxed out):\r\n"},
+        {-1400, "xBase Capabilities Exceeded (system maxed out):\r\n"},
         {-2120, "Catalog Failure:\r\n"},
         {-65, "***Unknown Error***"},
         {0, "***Unknown Error***"},
