@@ -1,4 +1,4 @@
-#include "file_replace.h"
+#include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+
+#include "file_lock.h"
 
 namespace plat {
 namespace {
@@ -118,6 +120,20 @@ bool ReplaceFile(const std::filesystem::path& file, std::string_view svBytes) {
     temp->Keep();
     SyncDirectory(target.parent_path());
     return true;
+}
+
+FileReplaceLock::FileReplaceLock(const std::filesystem::path& file)
+    : fd_(open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0 && !FlockRetrying(fd_, LOCK_EX)) {
+        const int nSaved = errno;
+        close(fd_);
+        fd_ = -1;
+        errno = nSaved;
+    }
+}
+
+FileReplaceLock::~FileReplaceLock() {
+    if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace plat

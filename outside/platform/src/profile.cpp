@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "file_replace.h"
+#include "platform/file_replace.h"
 #include "ini_document.h"
 
 namespace plat {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "state_file.h"
+#include "platform/file_replace.h"
 
 namespace quad {
 namespace {
@@ -189,24 +189,24 @@ std::optional<ControllerState> ParseControllerState(std::string_view text) {
 }
 
 std::optional<ControllerState> LoadControllerState(const std::filesystem::path& path) {
-    const std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) return std::nullopt;
+    const std::optional<std::string> text = plat::ReadWholeFile(path);
+    if (!text || text->empty()) return std::nullopt;
     return ParseControllerState(*text);
 }
 
 bool ResetControllerState(const std::filesystem::path& path, const ControllerState& state) {
-    const StateLock lock(path);
-    return lock.Held() && ReplaceWholeFile(path, FormatControllerState(state));
+    const plat::FileReplaceLock lock(path);
+    return lock.Held() && plat::ReplaceFile(path, FormatControllerState(state));
 }
 
 bool UpdateControllerState(const std::filesystem::path& path,
                            const std::function<bool(ControllerState&)>& change) {
-    const StateLock lock(path);
+    const plat::FileReplaceLock lock(path);
     if (!lock.Held()) return false;
     std::optional<ControllerState> state = LoadControllerState(path);
     if (!state) return false;
     if (!change(*state)) return true;
-    return ReplaceWholeFile(path, FormatControllerState(*state));
+    return plat::ReplaceFile(path, FormatControllerState(*state));
 }
 
 }  // namespace quad

@@ -1,15 +1,10 @@
 #include "wardex/ups_state.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <array>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "platform/file_replace.h"
 #include "wardex/wardex.h"
 
 namespace wardex {
@@ -24,50 +19,6 @@ template <class State>
 auto Numbers(State& state) {
     return std::array{&state.shutdownTime, &state.powerFailTime, &state.storedShutdownTime,
                       &state.storedPowerFailTime, &state.shutdownStatus};
-}
-
-// Holds the exclusive lock on "<state>.lock" for its lifetime.
-class StateLock {
-public:
-    explicit StateLock(const std::filesystem::path& statePath)
-        : fd_(::open((statePath.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~StateLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    StateLock(const StateLock&) = delete;
-    StateLock& operator=(const StateLock&) = delete;
-
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-bool WriteWhole(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a complete new file beside the old one and renames it over it.
-bool ReplaceFile(const std::filesystem::path& path, const std::string& text) {
-    const std::string tempPath = path.string() + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(tempPath.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tempPath.c_str());
-    return false;
 }
 
 }  // namespace
@@ -129,11 +80,9 @@ std::optional<UpsState> ParseUpsState(std::string_view text) {
 }
 
 std::optional<UpsState> LoadUpsState(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseUpsState(text.str());
+    const std::optional<std::string> text = plat::ReadWholeFile(path);
+    if (!text || text->empty()) return std::nullopt;
+    return ParseUpsState(*text);
 }
 
 bool ResetUpsState(const std::filesystem::path& path, const UpsState& state) {
@@ -141,18 +90,18 @@ bool ResetUpsState(const std::filesystem::path& path, const UpsState& state) {
         state.product.find('\n') != std::string::npos) {
         return false;
     }
-    const StateLock lock(path);
-    return lock.Held() && ReplaceFile(path, FormatUpsState(state));
+    const plat::FileReplaceLock lock(path);
+    return lock.Held() && plat::ReplaceFile(path, FormatUpsState(state));
 }
 
 bool UpdateUpsState(const std::filesystem::path& path,
                     const std::function<void(UpsState&)>& change) {
-    const StateLock lock(path);
+    const plat::FileReplaceLock lock(path);
     if (!lock.Held()) return false;
     std::optional<UpsState> state = LoadUpsState(path);
     if (!state) return false;
     change(*state);
-    return ReplaceFile(path, FormatUpsState(*state));
+    return plat::ReplaceFile(path, FormatUpsState(*state));
 }
 
 }  // namespace wardex
