@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "KrAnything.h"
+#include "kr/KrAnything.h"
 #include "kr/KrDynArray.h"
 #include "kr/KrString.h"
 

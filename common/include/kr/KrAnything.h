@@ -1,4 +1,4 @@
-// The shared utility library's variant list, in the one form the CAN-cell driver uses: a list of
+// The shared utility library's variant list, in the one form our programs use: a list of
 // longs that can be added to, counted and read by index.
 #pragma once
 
