@@ -24,9 +24,12 @@ if ! command -v clang++ >/dev/null; then
     "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends clang
 fi
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKR_FUZZ=ON -DKR_SANITIZE=ON -DKR_BENCH=OFF >/dev/null
+cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang
+            -DCMAKE_CXX_COMPILER=clang++ -DKR_FUZZ=ON -DKR_SANITIZE=ON -DKR_BENCH=OFF)
+if command -v ccache >/dev/null; then
+    cmake_args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null
 
 mapfile -t all_targets < <(find "$build_dir/fuzz" -maxdepth 1 -name '*.corpus' -printf '%f\n' |
                            sed 's/\.corpus$//' | sort)
