@@ -1,5 +1,6 @@
 #include "DocumentWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,6 +12,28 @@ namespace {
 constexpr char kTextEncoding[] = "ISO-8859-1";
 
 const xmlChar* Xml(const char* psz) { return reinterpret_cast<const xmlChar*>(psz); }
+
+// XML 1.0 allows no control characters but tab, line feed and carriage return, so the others are
+// written as in the byte form ("=XX"); reading the document back turns them into the bytes again.
+std::string QuoteControlBytes(std::string text) {
+    const auto IsForbidden = [](unsigned char ch) {
+        return ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
+    };
+    if (std::none_of(text.begin(), text.end(), IsForbidden)) return text;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string quoted;
+    quoted.reserve(text.size() + 16);
+    for (unsigned char ch : text) {
+        if (IsForbidden(ch)) {
+            quoted += '=';
+            quoted += kHex[ch >> 4];
+            quoted += kHex[ch & 0xF];
+        } else {
+            quoted += static_cast<char>(ch);
+        }
+    }
+    return quoted;
+}
 
 }  // namespace
 
@@ -26,8 +49,8 @@ void DocumentWriter::End() {
 
 void DocumentWriter::TextElement(const char* pszName, const char* pszText) {
     std::optional<std::string> converted = ConvertInput(pszText, kTextEncoding);
-    const char* pszContent = converted ? converted->c_str() : "";
-    if (xmlTextWriterWriteElement(_pwriter, Xml(pszName), Xml(pszContent)) < 0) {
+    const std::string strContent = converted ? QuoteControlBytes(std::move(*converted)) : "";
+    if (xmlTextWriterWriteElement(_pwriter, Xml(pszName), Xml(strContent.c_str())) < 0) {
         std::printf("Error at xmlTextWriterWriteElement: %s", pszName);
     }
 }

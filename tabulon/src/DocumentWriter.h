@@ -14,7 +14,8 @@ public:
 
     void Start(const char* pszName);
     void End();
-    // An element with text content, converted from the tables' 8-bit text to UTF-8 and escaped.
+    // An element with text content, converted from the tables' 8-bit text to UTF-8 and escaped;
+    // control bytes that XML does not allow are written in the byte form ("=XX").
     void TextElement(const char* pszName, const char* pszText);
     void DeletedAttribute();
     // Text that needs no escaping, written as it is.

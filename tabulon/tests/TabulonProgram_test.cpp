@@ -130,7 +130,7 @@ const std::vector<FIELD4INFO> kAllTypes = {
 const std::vector<Record> kAllTypesRecords = {
     {{"plain", "   12.500", "    0.2500", "20261214", "T", "first line\r\nsecond\ttab"}},
     {{Bytes(2, 255), "-1234.125", "   -1.0000", "19991231", "F",
-      std::string("zero\0bytes\0\r\r\n\x01\xff", 18)},
+      std::string("zero\0bytes\0\r\r\n\x01\xff", 16)},
      true},
     {{"a=3D<b>&c", "", "", "", "?", ""}},
 };
@@ -354,6 +354,21 @@ TEST_F(TabulonTest, TextFormTrimsAndWritesUtf8) {
     EXPECT_EQ(Run({"t.dbf.xml"}).nExitCode, 0);
     std::vector<Record> vecExpected = {{{"abc         ", "Gr\xc3\xbc\xc3\x9f" "e"}},
                                        {{"a<b&c=d     ", ""}}};
+    EXPECT_EQ(ReadTable(dir_ / "t.dbf"), vecExpected);
+}
+
+TEST_F(TabulonTest, TextFormWritesControlBytesSoTheDocumentReadsBack) {
+    MakeTable(dir_ / "t.dbf", {{"NAME", 'C', 8, 0, 0}, {"NOTE", 'M', 10, 0, 0}},
+              {{{"a\x01" "b\x1f", "x\x0by\tz\x7f"}}});
+    EXPECT_EQ(Run({"t.dbf", "/t"}).strOutput, "t.dbf\n");
+    std::string strDocument = ReadFile(dir_ / "t.dbf.xml");
+    EXPECT_THAT(strDocument, HasSubstr("<NAME>a=01b=1F</NAME>"));
+    EXPECT_THAT(strDocument, HasSubstr("<NOTE>x=0By\tz\x7f</NOTE>"));
+
+    TabulonRun run = Run({"t.dbf.xml"});
+    EXPECT_EQ(run.strOutput, "t.dbf.xml\nDBF-file = t.dbf\n");
+    EXPECT_EQ(run.nExitCode, 0);
+    std::vector<Record> vecExpected = {{{"a\x01" "b\x1f    ", "x\x0by\tz\x7f"}}};
     EXPECT_EQ(ReadTable(dir_ / "t.dbf"), vecExpected);
 }
 
