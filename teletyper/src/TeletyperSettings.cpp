@@ -21,6 +21,8 @@ TeletyperSettings ReadTeletyperSettings(const char* pszIniFile) {
     settings.nDataBits = KrGetProfileInt(kSection, "DataBits", settings.nDataBits, pszIniFile);
     settings.nStopBits = KrGetProfileInt(kSection, "StopBits", settings.nStopBits, pszIniFile);
     settings.nTimeOut = KrGetProfileInt(kSection, "TimeOut", settings.nTimeOut, pszIniFile);
+    // The port takes the time-out unsigned: a negative one would be a wait of weeks.
+    if (settings.nTimeOut < 0) settings.nTimeOut = TeletyperSettings{}.nTimeOut;
     settings.strParity = KrGetProfileString(kSection, "Parity", settings.strParity, pszIniFile);
     return settings;
 }

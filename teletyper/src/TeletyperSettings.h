@@ -20,7 +20,8 @@ struct TeletyperSettings {
     char ParityChar() const { return strParity.GetCharPtr()[0]; }
 };
 
-// Reads the section; a missing file, section or key gives the default.
+// Reads the section; a missing file, section or key gives the default, and so does a negative
+// TimeOut.
 TeletyperSettings ReadTeletyperSettings(const char* pszIniFile);
 
 // The program's title, the connection it uses and how to end it.
