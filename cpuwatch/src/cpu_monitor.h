@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kr/RingLog.h"
 #include "monitor_clock.h"
 #include "my_psapi.h"
-#include "ring_log.h"
 
 class CpuMonitor {
 public:
     static constexpr uint32_t kReportPeriodMs = 60000;
     static constexpr uint32_t kSamplePeriodMs = 1000;
+    // The size Cpuwatch.log may reach before it is rewritten from its start.
+    static constexpr uint64_t kLogLimit = 20000000;
 
     // All references must outlive the monitor. With bRewriteInPlace (a terminal) each console
     // line is overwritten by the next one; otherwise every line ends with a line feed.

@@ -9,7 +9,7 @@
 #include "my_psapi.h"
 #include "platform/stop_signals.h"
 #include "platform/suite_version.h"
-#include "ring_log.h"
+#include "kr/RingLog.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     plat::InstallStopSignalHandler(OnStopSignal);
     std::fputs("TESSERA (R) Performance Monitor\n", stdout);
 
-    RingLog log(stdout);
+    RingLog log(stdout, CpuMonitor::kLogLimit);
     MyPsapi psapi(log, stdout);
     log.OpenLog("Cpuwatch.log");
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "procinfo/psapi.h"
-#include "ring_log.h"
+#include "kr/RingLog.h"
 #include "usage_data.h"
 
 class MyPsapi : public CPSAPI {

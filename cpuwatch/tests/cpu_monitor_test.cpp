@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "cpu_monitor.h"
-#include "test_support.h"
+#include "MemStream.h"
+#include "TempDir.h"
+#include "TestProcess.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ public:
 
 class CpuMonitorTest : public TempDirTest {
 protected:
-    std::string Log() { return ReadFile(dir_ / "Cpuwatch.log"); }
+    std::string Log() { return ReadWholeFile(dir_ / "Cpuwatch.log"); }
 
     TestClock clock_;
     MemStream console_;
@@ -66,7 +68,7 @@ TEST_F(CpuMonitorTest, ConsoleShowsFromFivePercentAndTheMinuteReportSkipsIdlePro
     ScriptedProcesses source;
     source.processes = {{1, {"alpha", 50}}, {2, {"beta", 49}}, {3, {kLongName, 500}},
                         {4, {"idle", 0}}};
-    RingLog log(console_.get());
+    RingLog log(console_.get(), CpuMonitor::kLogLimit);
     MyPsapi psapi(log, console_.get(), source);
     log.OpenLog(dir_ / "Cpuwatch.log");
     CpuMonitor monitor(clock_, psapi, log, console_.get(), true);
@@ -94,7 +96,7 @@ TEST_F(CpuMonitorTest, ConsoleShowsFromFivePercentAndTheMinuteReportSkipsIdlePro
 TEST_F(CpuMonitorTest, EachMinuteStartsFreshStatistics) {
     ScriptedProcesses source;
     source.processes = {{1, {"alpha", 200}}, {2, {"beta", 0}}};
-    RingLog log(console_.get());
+    RingLog log(console_.get(), CpuMonitor::kLogLimit);
     MyPsapi psapi(log, console_.get(), source);
     log.OpenLog(dir_ / "Cpuwatch.log");
     CpuMonitor monitor(clock_, psapi, log, console_.get(), false);
@@ -139,7 +141,7 @@ private:
 };
 
 TEST_F(CpuMonitorTest, MinuteReportOfALiveBusyProcess) {
-    RingLog log(console_.get());
+    RingLog log(console_.get(), CpuMonitor::kLogLimit);
     MyPsapi psapi(log, console_.get());
     log.OpenLog(dir_ / "Cpuwatch.log");
     CpuMonitor monitor(clock_, psapi, log, console_.get(), true);

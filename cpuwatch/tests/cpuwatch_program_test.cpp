@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "HelpAndVersion.h"
-#include "test_support.h"
+#include "TempDir.h"
+#include "TestProcess.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         const int rc = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) return -1;
-        for (int i = 0; i < 1000 && ReadFile(dir_ / "Cpuwatch.log") == logBefore; ++i) {
+        for (int i = 0; i < 1000 && ReadWholeFile(dir_ / "Cpuwatch.log") == logBefore; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         kill(pid, SIGTERM);
@@ -42,12 +43,12 @@ protected:
 
 TEST_F(CpuwatchProgram, EndsCleanlyOnSigtermAndTheNextRunContinuesTheLog) {
     EXPECT_EQ(RunUntilLogged(""), 0);
-    EXPECT_EQ(ReadFile(dir_ / "Cpuwatch.log"), "===BOF===\r\n===EOF===\r\n");
-    const std::string output = ReadFile(dir_ / "stdout.txt");
+    EXPECT_EQ(ReadWholeFile(dir_ / "Cpuwatch.log"), "===BOF===\r\n===EOF===\r\n");
+    const std::string output = ReadWholeFile(dir_ / "stdout.txt");
     EXPECT_EQ(output.substr(0, 32), "TESSERA (R) Performance Monitor\n");
 
     EXPECT_EQ(RunUntilLogged("===BOF===\r\n===EOF===\r\n"), 0);
-    EXPECT_EQ(ReadFile(dir_ / "Cpuwatch.log"), "===BOF===\r\n===BOF===\r\n===EOF===\r\n");
+    EXPECT_EQ(ReadWholeFile(dir_ / "Cpuwatch.log"), "===BOF===\r\n===BOF===\r\n===EOF===\r\n");
 }
 
 TEST_F(CpuwatchProgram, HelpAndVersionAnswerWithoutStarting) {

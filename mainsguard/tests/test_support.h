@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "MemStream.h"
 #include "platform/shared_memory.h"
 #include "platform/spawn.h"
 #include "wardex/ups_state.h"
@@ -116,27 +117,4 @@ protected:
     std::filesystem::path dir_;
     std::filesystem::path statePath_;
     std::optional<ServerProcess> server_;
-};
-
-// A FILE* whose output the test reads back.
-class MemStream {
-public:
-    MemStream() : file_(open_memstream(&buffer_, &size_)) {}
-    ~MemStream() {
-        std::fclose(file_);
-        std::free(buffer_);
-    }
-    MemStream(const MemStream&) = delete;
-    MemStream& operator=(const MemStream&) = delete;
-
-    std::FILE* get() const { return file_; }
-    std::string Text() {
-        std::fflush(file_);
-        return std::string(buffer_, size_);
-    }
-
-private:
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
-    std::FILE* file_;
 };

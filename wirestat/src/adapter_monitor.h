@@ -14,7 +14,7 @@
 
 #include "platform/win_types.h"
 #include "rate_statistics.h"
-#include "ring_log.h"
+#include "kr/RingLog.h"
 #include "traffic_lists.h"
 
 // The share of the link speed, in percent, an entry's maximum must reach to be reported.

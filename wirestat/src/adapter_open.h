@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "adapter_monitor.h"
-#include "ring_log.h"
+#include "kr/RingLog.h"
 
 using AdapterList = std::vector<std::unique_ptr<AdapterMonitor>>;
 

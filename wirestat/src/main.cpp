@@ -10,7 +10,7 @@
 #include "kr/KrThrow.h"
 #include "platform/stop_signals.h"
 #include "platform/suite_version.h"
-#include "ring_log.h"
+#include "kr/RingLog.h"
 #include "run_options.h"
 #include "traffic_monitor.h"
 #include "wirestat_settings.h"

@@ -8,7 +8,7 @@
 
 #include "adapter_open.h"
 #include "platform/win_types.h"
-#include "ring_log.h"
+#include "kr/RingLog.h"
 
 class TrafficMonitor {
 public:

@@ -5,7 +5,8 @@
 #include "adapter_monitor.h"
 #include "capture_reader.h"
 #include "capture_writer.h"
-#include "test_support.h"
+#include "MemStream.h"
+#include "TempDir.h"
 
 namespace {
 

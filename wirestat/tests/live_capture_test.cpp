@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "TestProcess.h"
-#include "test_support.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(LiveCapture, CountsUdpFromTheOtherNamespaceOnTheVethAdapter) {
     if (!veth.Ready()) {
         GTEST_SKIP() << "live capture not tested: network namespaces and veth pairs cannot be "
                         "created here (needs root or CAP_SYS_ADMIN and CAP_NET_ADMIN): "
-                     << ReadFile(dir_ / "ip.err");
+                     << ReadWholeFile(dir_ / "ip.err");
     }
     // Every entry is reported, whatever the veth pair's link speed.
     std::ofstream(dir_ / "Wirestat.ini")
@@ -70,21 +70,21 @@ TEST_F(LiveCapture, CountsUdpFromTheOtherNamespaceOnTheVethAdapter) {
                          dir_ / "out.txt", dir_ / "err.txt");
     ASSERT_TRUE(wirestat.Started());
     ASSERT_TRUE(WaitUntil(
-        [&] { return ReadFile(dir_ / "Wirestat.log").find("Mbps)") != std::string::npos; }));
+        [&] { return ReadWholeFile(dir_ / "Wirestat.log").find("Mbps)") != std::string::npos; }));
     // Datagrams to the discard port, 1,000 bytes each, sent from the peer namespace.
     const int nSent = RunToEnd(
         kIp,
         {"netns", "exec", veth.PeerNs(), "bash", "-c",
          "for i in $(seq 1 200); do printf '%1000s' x > /dev/udp/10.231.0.1/9; sleep 0.005; done"},
         dir_ / "send.out", dir_ / "send.err", 30000);
-    ASSERT_EQ(nSent, 0) << ReadFile(dir_ / "send.err");
+    ASSERT_EQ(nSent, 0) << ReadWholeFile(dir_ / "send.err");
     ASSERT_TRUE(WaitUntil([&] {
-        return ReadFile(dir_ / "Wirestat.log").find("    Source: 10.231.0.2:") != std::string::npos;
-    })) << ReadFile(dir_ / "Wirestat.log");
+        return ReadWholeFile(dir_ / "Wirestat.log").find("    Source: 10.231.0.2:") != std::string::npos;
+    })) << ReadWholeFile(dir_ / "Wirestat.log");
     wirestat.Signal(SIGTERM);
     ASSERT_EQ(wirestat.Finish(10000), 0);
 
-    const std::string log = ReadFile(dir_ / "Wirestat.log");
+    const std::string log = ReadWholeFile(dir_ / "Wirestat.log");
     EXPECT_NE(log.find(". " + veth.MonitorInterface() + " (No description available) ("),
               std::string::npos)
         << log;

@@ -6,7 +6,8 @@
 
 #include <fstream>
 
-#include "test_support.h"
+#include "MemStream.h"
+#include "TempDir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "HelpAndVersion.h"
 #include "TestProcess.h"
 #include "capture_writer.h"
-#include "test_support.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ TEST_F(WirestatProgram, ReportsAReplayedCaptureEachPeriodAndAtTheEnd) {
     auto process = Start({"WIRESTAT_REPLAY=" + capture, "WIRESTAT_PERIOD_SECONDS=2"});
     ASSERT_TRUE(process->Started());
     ASSERT_TRUE(WaitUntil(
-        [&] { return ReadFile(dir_ / "Wirestat.log").find("    TCP: ") != std::string::npos; }));
+        [&] { return ReadWholeFile(dir_ / "Wirestat.log").find("    TCP: ") != std::string::npos; }));
     process->Signal(SIGTERM);
     ASSERT_EQ(process->Finish(10000), 0);
 
-    const std::string log = ReadFile(dir_ / "Wirestat.log");
+    const std::string log = ReadWholeFile(dir_ / "Wirestat.log");
     EXPECT_EQ(log.rfind("===BOF===\r\n1. " + capture + " (capture file) (10 Mbps)\r\n\r\n", 0), 0u)
         << log;
     // 500 frames of 1,514 bytes a second are 5.8 Mbit/s (the seconds of the replay and of the
@@ -58,7 +58,7 @@ TEST_F(WirestatProgram, ReportsAReplayedCaptureEachPeriodAndAtTheEnd) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.substr(log.size() - 11), "===EOF===\r\n");
-    EXPECT_EQ(ReadFile(dir_ / "out.txt").rfind("TESSERA (R) Ethernet Monitor\n", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(dir_ / "out.txt").rfind("TESSERA (R) Ethernet Monitor\n", 0), 0u);
 }
 
 TEST_F(WirestatProgram, BadSettingsOfTheRunEndWithAMessage) {
@@ -75,8 +75,8 @@ TEST_F(WirestatProgram, BadSettingsOfTheRunEndWithAMessage) {
     for (const Case& c : cases) {
         auto process = Start(c.env);
         EXPECT_EQ(process->Finish(10000), c.nExit);
-        EXPECT_NE(ReadFile(dir_ / "err.txt").find(c.pszMessage), std::string::npos)
-            << ReadFile(dir_ / "err.txt");
+        EXPECT_NE(ReadWholeFile(dir_ / "err.txt").find(c.pszMessage), std::string::npos)
+            << ReadWholeFile(dir_ / "err.txt");
     }
 }
 

@@ -1,4 +1,4 @@
-// The monitor's text log: a file of bounded size that is rewritten from its start when full.
+// A monitor's text log: a file of bounded size that is rewritten from its start when full.
 //
 // "===BOF===\r\n" marks where a run began, "===EOF===\r\n" where the valid text ends; the file is
 // never truncated, so whatever follows the end marker is left over from an earlier pass.

@@ -1,4 +1,4 @@
-#include "ring_log.h"
+#include "kr/RingLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
