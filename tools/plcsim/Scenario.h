@@ -25,6 +25,9 @@ struct StationConfig {
     uint32_t ulAckMs = 500;          // wait for an acknowledgement, and before a repeat
     uint32_t cMaxRepeats = 3;
     uint32_t cArmed = 8;  // receive resources kept armed per SAP
+    // Where received files go; without it the station takes no file transfers.
+    std::optional<std::filesystem::path> files;
+    uint8_t fileSap = 24;  // the SAP granted for a file transfer's header, data and close
 };
 
 enum class StepKind {
@@ -44,7 +47,11 @@ enum class StepKind {
     kAnswer,
     kCounters,
     kEnd,
+    kFiles,
 };
+
+// What a "files" step changes at its station.
+enum class FilesRule { kRefuse, kAccept, kError, kFailChunk };
 
 // One step; only the fields its kind names are set.
 struct Step {
@@ -64,6 +71,7 @@ struct Step {
     uint32_t ms = 0;
     uint32_t perSecond = 0;
     uint32_t count = 0;
+    FilesRule files = FilesRule::kAccept;  // with the stage or chunk in value
 };
 
 struct Scenario {

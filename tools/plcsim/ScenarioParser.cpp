@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <type_traits>
 
@@ -65,6 +66,12 @@ Reason StationSetting(StationConfig& config, const std::string& word) {
         config.bBroadcast = value == "sdn";
         return std::nullopt;
     }
+    if (key == "files") {
+        if (value.empty()) return std::string("files needs a folder");
+        config.files = value;
+        return std::nullopt;
+    }
+    if (key == "filesap") return SetNumber(value, 0, kMaxSap, key, config.fileSap);
     if (key == "saps") {
         config.saps.clear();
         for (const std::string& part : SplitAt(value, ',')) {
@@ -109,8 +116,27 @@ const std::map<std::string, StepKind, std::less<>> kStepNames = {
     {"alive", StepKind::kAlive},   {"send", StepKind::kSend},     {"wait", StepKind::kWait},
     {"rate", StepKind::kRate},     {"cut", StepKind::kCut},       {"join", StepKind::kJoin},
     {"silent", StepKind::kSilent}, {"answer", StepKind::kAnswer}, {"counters", StepKind::kCounters},
-    {"end", StepKind::kEnd},
+    {"end", StepKind::kEnd},       {"files", StepKind::kFiles},
 };
+
+// files refuse | files accept | files error 1..4 | files fail-chunk K
+std::optional<std::string> FilesStep(const std::vector<std::string>& words, Step& step) {
+    const std::string usage = "usage: files refuse|accept|error 1..4|fail-chunk CHUNK";
+    if (words.size() == 2 && (words[1] == "refuse" || words[1] == "accept")) {
+        step.files = words[1] == "refuse" ? FilesRule::kRefuse : FilesRule::kAccept;
+        return std::nullopt;
+    }
+    if (words.size() != 3) return usage;
+    if (words[1] == "error") {
+        step.files = FilesRule::kError;
+        return SetNumber(words[2], 1, 4, "the stage", step.value);
+    }
+    if (words[1] == "fail-chunk") {
+        step.files = FilesRule::kFailChunk;
+        return SetNumber(words[2], 1, UINT32_MAX, "the chunk", step.value);
+    }
+    return usage;
+}
 
 }  // namespace
 
@@ -154,6 +180,10 @@ std::optional<std::string> ScenarioParser::Station(const Words& words) {
         if (Reason reason = StationSetting(config, words[i])) return reason;
     }
     if (config.driver == config.address) return std::string("the driver has the station's address");
+    if (config.files &&
+        std::find(config.saps.begin(), config.saps.end(), config.fileSap) != config.saps.end()) {
+        return std::string("filesap must not be one of saps");
+    }
     current_ = config.address;
     scenario_.stations.push_back(std::move(config));
     return std::nullopt;
@@ -342,6 +372,11 @@ std::optional<std::string> ScenarioParser::StationStep(const Words& words, Step&
             return cArgs == 3 ? "no object \"" + words[3] + "\" of this station"
                               : std::string("the station has no object");
         }
+        case StepKind::kFiles:
+            if (!station.files) {
+                return "station " + std::to_string(station.address) + " has no files= folder";
+            }
+            return FilesStep(words, step);
         case StepKind::kCut:
         case StepKind::kJoin:
             if (cArgs != 1) return words.front() + " takes a bus";

@@ -49,6 +49,14 @@ int ScenarioRunner::Run() {
 
 bool ScenarioRunner::Open() {
     for (const StationConfig& config : scenario_.stations) {
+        std::error_code folderError;
+        if (config.files && !std::filesystem::is_directory(*config.files) &&
+            !std::filesystem::create_directories(*config.files, folderError)) {
+            std::fprintf(stderr, "plcsim: station %u cannot make its files folder %s: %s\n",
+                         config.address, config.files->c_str(),
+                         folderError ? folderError.message().c_str() : "not a folder");
+            return false;
+        }
         stations_.push_back(std::make_unique<Station>(config, scenario_.objects, log_));
         for (const std::string& bus : config.buses) {
             std::string error;
@@ -164,6 +172,9 @@ bool ScenarioRunner::ExecuteAt(Station& station, const Step& step) {
             }
             break;
         }
+        case StepKind::kFiles:
+            station.SetFilesRule(step.files, step.value);
+            break;
         case StepKind::kSilent:
         case StepKind::kAnswer:
             station.SetAnswering(step.kind == StepKind::kAnswer);

@@ -25,7 +25,11 @@ Station::Station(const StationConfig& config, std::map<uint16_t, PlcObject>& obj
       objects_(objects),
       log_(log),
       sender_(config.ulAckMs, config.cMaxRepeats, counters_),
-      links_(config.buses.size()) {}
+      links_(config.buses.size()) {
+    if (config.files) {
+        files_.emplace(*config.files, config.address, config.fileSap, config.cArmed, log);
+    }
+}
 
 size_t Station::BusIndex(const std::string& bus) const {
     return static_cast<size_t>(std::find(config_.buses.begin(), config_.buses.end(), bus) -
@@ -43,7 +47,12 @@ bool Station::Join(const std::string& bus, std::string& error) {
             return false;
         }
     }
+    if (files_ && !link->Activate(config_.fileSap)) {
+        error = LinkError("SCP_send");
+        return false;
+    }
     links_[stBus] = std::move(link);
+    ArmFileSap();
     log_.Note("station " + std::to_string(config_.address) + " joined " + bus);
     return true;
 }
@@ -75,7 +84,34 @@ void Station::Queue(std::vector<uint8_t> telegram, bool bRaw) {
     sender_.Push({std::move(telegram), !bRaw});
 }
 
+void Station::SetFilesRule(FilesRule rule, uint32_t ulValue) {
+    if (!files_) return;
+    switch (rule) {
+        case FilesRule::kRefuse:
+        case FilesRule::kAccept:
+            files_->SetRefusing(rule == FilesRule::kRefuse);
+            break;
+        case FilesRule::kError:
+            files_->FailStage(ulValue);
+            break;
+        case FilesRule::kFailChunk:
+            files_->FailChunk(ulValue);
+            break;
+    }
+}
+
+// The transfer's SAP gets only as many receive resources as the receiver wants, so that a chunk
+// can be made to fail at link level.
+void Station::ArmFileSap() {
+    if (!files_ || !bAnswering_) return;
+    const uint32_t cWanted = files_->ResourcesWanted();
+    for (auto& link : links_) {
+        if (link && !link->Arm(config_.fileSap, cWanted)) log_.Note(LinkError("SCP_send"));
+    }
+}
+
 void Station::Poll(Clock::time_point now) {
+    ArmFileSap();
     for (size_t stBus = 0; stBus < links_.size(); ++stBus) {
         while (links_[stBus]) {
             const std::optional<FdlBlock> block = links_[stBus]->Receive();
@@ -107,9 +143,15 @@ void Station::Take(size_t stBus, const FdlBlock& block, Clock::time_point now) {
     const uint16_t usService = FdlGet16(block.data(), FDL_RB_SERVICE);
     const uint16_t usStatus = FdlGet16(block.data(), FDL_RB_LINK_STATUS);
     if (block[FDL_RB_OPCODE] == FDL_OPCODE_CONFIRMATION) {
-        if (usService == FDL_SDA && block[FDL_RB_TELEGRAM + kHeaderSize] == kBlockAlive &&
-            acAliveAnswers_[stBus] > 0) {
-            --acAliveAnswers_[stBus];
+        const uint8_t ucType = block[FDL_RB_TELEGRAM + kHeaderSize];
+        if (usService == FDL_SDA && (ucType == kBlockAlive || ucType == kBlockFile) &&
+            acPastQueue_[stBus] > 0) {
+            --acPastQueue_[stBus];
+            if (usStatus != FDL_LS_OK) {
+                log_.Note("station " + std::to_string(config_.address) + ": an answer of type " +
+                          std::to_string(ucType) + " on " + BusName(stBus) +
+                          " was not taken, link status " + std::to_string(usStatus));
+            }
             return;
         }
         if (usService == FDL_SDA) sender_.Confirmed(stBus, usStatus, now);
@@ -130,7 +172,8 @@ void Station::Take(size_t stBus, const FdlBlock& block, Clock::time_point now) {
     }
     log_.Telegram("rx", BusName(stBus), *telegram);
     if (!bAnswering_) return;
-    if (!link.Arm(ucSap, config_.cArmed)) log_.Note(LinkError("SCP_send"));
+    const bool bFileSap = files_ && ucSap == config_.fileSap;
+    if (!bFileSap && !link.Arm(ucSap, config_.cArmed)) log_.Note(LinkError("SCP_send"));
     Process(stBus, block[FDL_RB_REM_ADD], *telegram);
 }
 
@@ -171,6 +214,9 @@ void Station::Process(size_t stBus, uint8_t ucRemote, std::span<const uint8_t> t
             case kBlockAlive:
                 AnswerAlive(stBus);
                 break;
+            case kBlockFile:
+                FileRecords(stBus, block.records);
+                break;
             default:  // the rest is only logged
                 break;
         }
@@ -181,10 +227,39 @@ void Station::Process(size_t stBus, uint8_t ucRemote, std::span<const uint8_t> t
 // the station alive on that bus. The answer goes past the telegrams queued in order: it is no
 // data and is not repeated.
 void Station::AnswerAlive(size_t stBus) {
-    const auto telegram = AliveTelegram(Head(kBlockAlive, config_.driver), 2);
+    AnswerPastQueue(stBus, AliveTelegram(Head(kBlockAlive, config_.driver), 2));
+}
+
+void Station::AnswerPastQueue(size_t stBus, const std::vector<uint8_t>& telegram) {
     if (links_[stBus] && links_[stBus]->SendData(config_.driver, config_.sap, telegram)) {
-        ++acAliveAnswers_[stBus];
+        ++acPastQueue_[stBus];
         log_.Telegram("tx", BusName(stBus), telegram);
+    }
+}
+
+// The driver's file transfer records; the answers go back on the bus the driver used.
+void Station::FileRecords(size_t stBus, std::span<const uint8_t> records) {
+    const std::string station = "station " + std::to_string(config_.address);
+    if (!files_) {
+        log_.Note(station + " ignores a file transfer: it has no files= folder");
+        return;
+    }
+    const auto split = SplitFileRecords(records);
+    if (!split) {
+        log_.Note(station + " ignores a file transfer block whose records do not fit");
+        return;
+    }
+    std::vector<FileAnswer> answers;
+    for (const FileRecord& record : *split) {
+        if (std::optional<FileAnswer> answer = files_->Take(record)) answers.push_back(*answer);
+    }
+    // The resources for the next record are in place before the driver hears the answer.
+    ArmFileSap();
+    for (const FileAnswer& answer : answers) {
+        const TelegramHead head = Head(kBlockFile, config_.driver);
+        AnswerPastQueue(stBus, answer.kind == FileKind::kError
+                                   ? FileErrorTelegram(head, answer.value)
+                                   : FileHandshakeTelegram(head, answer.value, config_.fileSap));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BusLink.h"
+#include "FileReceiver.h"
 #include "Scenario.h"
 #include "StationSender.h"
 #include "TelegramLog.h"
@@ -39,6 +40,9 @@ public:
     // The head of a telegram of this block type to the driver, or to all stations when the
     // station is set so; each call takes the type's next sequence number.
     TelegramHead Head(uint8_t ucType, std::optional<uint8_t> destination = std::nullopt);
+    // A "files" step: the rule changes what the station answers to the next file transfer.
+    void SetFilesRule(FilesRule rule, uint32_t ulValue);
+
     // Queues a telegram; raw ones go once, whatever comes back.
     void Queue(std::vector<uint8_t> telegram, bool bRaw = false);
 
@@ -51,6 +55,11 @@ private:
     void Acknowledgements(std::span<const uint8_t> records);
     void Interrogation();
     void AnswerAlive(size_t stBus);
+    void FileRecords(size_t stBus, std::span<const uint8_t> records);
+    void ArmFileSap();
+    // Sends an answer on the bus the driver used, past the queued telegrams: it is no data and
+    // is not repeated.
+    void AnswerPastQueue(size_t stBus, const std::vector<uint8_t>& telegram);
     void WriteValues(std::span<const uint8_t> records);
     std::optional<size_t> Transmit(const std::vector<uint8_t>& telegram);
     size_t BusIndex(const std::string& bus) const;
@@ -64,8 +73,9 @@ private:
     std::vector<std::unique_ptr<BusLink>> links_;  // by bus index; empty when not joined
     std::array<uint8_t, kSequenceCount> sequences_{};
     bool bAnswering_ = true;
-    // Alive answers sent past the sender, per bus, whose confirmations are not the sender's.
-    std::array<int, 2> acAliveAnswers_{};
+    std::optional<FileReceiver> files_;
+    // Answers sent past the sender, per bus, whose confirmations are not the sender's.
+    std::array<int, 2> acPastQueue_{};
 };
 
 }  // namespace plcsim

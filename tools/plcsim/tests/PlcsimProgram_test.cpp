@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "FdlRequest.h"
+#include "FileSender.h"
 #include "HelpAndVersion.h"
 #include "TestProcess.h"
 #include "linkcore/linkcore.h"
@@ -38,24 +40,52 @@ public:
 
     void Send(uint8_t ucTo, const Bytes& telegram) { Hand(SendDataRequest(ucTo, kSap, telegram)); }
 
-    // The next telegram that reaches the station (confirmations are passed over); the resource
-    // it used is armed again.
+    // Sends to another SAP of the station and waits for the confirmation: its link status.
+    std::optional<uint16_t> SendConfirmed(uint8_t ucTo, uint8_t ucSap, const Bytes& telegram) {
+        FdlBlock request = SendDataRequest(ucTo, kSap, telegram);
+        request[FDL_RB_DSAP] = ucSap;
+        Hand(request);
+        for (int i = 0; i < 100 && confirmations_.empty(); ++i) Pump();
+        if (confirmations_.empty()) return std::nullopt;
+        const uint16_t usStatus = confirmations_.front();
+        confirmations_.pop_front();
+        return usStatus;
+    }
+
+    // The next telegram that reaches the station; the resource it used is armed again.
     std::optional<Bytes> Next() {
-        FdlBlock block{};
-        uint16_t usLength = 0;
-        for (int i = 0; i < 100; ++i) {
-            if (SCP_receive(handle_, 100, &usLength, FDL_RB_SIZE, block.data()) != 0) break;
-            if (usLength == 0 || block[FDL_RB_OPCODE] != FDL_OPCODE_INDICATION) continue;
-            Hand(SapRequest(FDL_AWAIT_INDICATION, kSap));
-            const auto telegram = IndicationTelegram(block);
-            if (telegram) return Bytes(telegram->begin(), telegram->end());
-        }
-        return std::nullopt;
+        for (int i = 0; i < 100 && telegrams_.empty(); ++i) Pump();
+        if (telegrams_.empty()) return std::nullopt;
+        Bytes telegram = std::move(telegrams_.front());
+        telegrams_.pop_front();
+        return telegram;
     }
 
 private:
+    // Waits a little for one block and files it as a confirmation of a send data with
+    // acknowledge or as a telegram.
+    void Pump() {
+        FdlBlock block{};
+        uint16_t usLength = 0;
+        if (SCP_receive(handle_, 100, &usLength, FDL_RB_SIZE, block.data()) != 0 || usLength == 0) {
+            return;
+        }
+        if (block[FDL_RB_OPCODE] == FDL_OPCODE_CONFIRMATION) {
+            if (FdlGet16(block.data(), FDL_RB_SERVICE) == FDL_SDA) {
+                confirmations_.push_back(FdlGet16(block.data(), FDL_RB_LINK_STATUS));
+            }
+            return;
+        }
+        if (block[FDL_RB_OPCODE] != FDL_OPCODE_INDICATION) return;
+        Hand(SapRequest(FDL_AWAIT_INDICATION, kSap));
+        const auto telegram = IndicationTelegram(block);
+        if (telegram) telegrams_.emplace_back(telegram->begin(), telegram->end());
+    }
     void Hand(FdlBlock block) { EXPECT_EQ(SCP_send(handle_, FDL_RB_SIZE, block.data()), 0); }
+
     int handle_ = -1;
+    std::deque<uint16_t> confirmations_;
+    std::deque<Bytes> telegrams_;
 };
 
 class PlcsimProgram : public ::testing::Test {
@@ -146,6 +176,65 @@ TEST_F(PlcsimProgram, AnswersInterrogationAppliesWritesOnlyFromTheDriver) {
         OutHas("counters 5: sent 3 acknowledged 0 repeated 0 lost 0 received 3 written 1\n"))
         << Out();
     EXPECT_NE(Log().find("station 5 ignores a telegram not from the driver"), std::string::npos);
+    plcsim_->WriteInput("q\n");
+    EXPECT_EQ(plcsim_->Finish(kWaitMs), 0);
+}
+
+// The test plays the driver sending a file twice: the first transfer meets a chunk that finds no
+// receive resource, the second arrives byte for byte.
+TEST_F(PlcsimProgram, ReceivesAFileAfterAChunkFailedAtLinkLevel) {
+    TestStation driver(2);
+    ASSERT_TRUE(driver.Open());
+    Start("station 5 b1 driver=2 files=" + (dir_ / "in").string() + "\nfiles fail-chunk 2\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return Log().find("station 5 joined b1") != std::string::npos; }, kWaitMs));
+
+    Bytes file(451);  // three chunks, the last one odd
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 13);
+    auto chunk = [&](uint32_t ulChunk) {
+        const size_t stStart = (ulChunk - 1) * kFileChunkMax;
+        const size_t stEnd = std::min(file.size(), stStart + kFileChunkMax);
+        return testing::FileTelegram(
+            5,
+            testing::DataRecord(ulChunk, static_cast<uint32_t>(stStart),
+                                std::span(file).subspan(stStart, stEnd - stStart)),
+            2);
+    };
+    // The record of the station's answer, after the telegram and block headers.
+    auto answer = [&]() -> Bytes {
+        const std::optional<Bytes> telegram = driver.Next();
+        if (!telegram || telegram->size() < 10) return {};
+        EXPECT_EQ(Bytes(telegram->begin(), telegram->begin() + 2), (Bytes{2, 5}));
+        return Bytes(telegram->begin() + 10, telegram->end());
+    };
+    const Bytes granted = {1, 0, 0, 0, 12, 0, 2, 0, 0, 0, 24, 0};
+    const Bytes headerAccepted = {1, 0, 0, 0, 12, 0, 4, 0, 0, 0, 24, 0};
+    const Bytes closeAccepted = {1, 0, 0, 0, 12, 0, 5, 0, 0, 0, 24, 0};
+    const Bytes header = testing::FileTelegram(5, testing::HeaderRecord("PLANT.CFG", 451), 2);
+
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        driver.Send(127, testing::FileTelegram(127, testing::AccessRecord(), 2));
+        ASSERT_EQ(answer(), granted) << Log();
+        EXPECT_EQ(driver.SendConfirmed(5, 24, header), FDL_LS_OK);
+        ASSERT_EQ(answer(), headerAccepted) << Log();
+        EXPECT_EQ(driver.SendConfirmed(5, 24, chunk(1)), FDL_LS_OK);
+        if (nRun == 0) {  // chunk 2 and its repeat find no resource
+            EXPECT_EQ(driver.SendConfirmed(5, 24, chunk(2)), FDL_LS_RR);
+            EXPECT_EQ(driver.SendConfirmed(5, 24, chunk(2)), FDL_LS_RR);
+        }
+    }
+    EXPECT_EQ(driver.SendConfirmed(5, 24, chunk(2)), FDL_LS_OK);
+    EXPECT_EQ(driver.SendConfirmed(5, 24, chunk(3)), FDL_LS_OK);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "in" / "PLANT.CFG"));
+    EXPECT_EQ(driver.SendConfirmed(
+                  5, 24, testing::FileTelegram(5, testing::CloseRecord("PLANT.CFG", 451, 451), 2)),
+              FDL_LS_OK);
+    ASSERT_EQ(answer(), closeAccepted) << Log();
+
+    std::ifstream received(dir_ / "in" / "PLANT.CFG", std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(received), {}), file);
+    EXPECT_NE(Log().find("file 5 leaves no receive resource for chunk 2\n"), std::string::npos);
+    EXPECT_NE(Log().find("file 5 received PLANT.CFG 451 bytes\n"), std::string::npos) << Log();
     plcsim_->WriteInput("q\n");
     EXPECT_EQ(plcsim_->Finish(kWaitMs), 0);
 }

@@ -84,6 +84,29 @@ TEST(ScenarioParser, StepsTakeTheirArguments) {
     EXPECT_EQ(steps[7].station, 5);
 }
 
+TEST(ScenarioParser, FileTransferSettingsAndSteps) {
+    ScenarioParser parser = Fixture();
+    for (const char* pszLine : {"station 8 bus1 files=received filesap=30", "files refuse",
+                                "files accept", "files error 4", "files fail-chunk 2"}) {
+        ASSERT_EQ(parser.ParseLine(pszLine), std::nullopt) << pszLine;
+    }
+    const Scenario scenario = parser.Take();
+    EXPECT_EQ(scenario.stations[2].files, std::filesystem::path("received"));
+    EXPECT_EQ(scenario.stations[2].fileSap, 30);
+    EXPECT_FALSE(scenario.stations[0].files);
+    const std::pair<FilesRule, uint32_t> kRules[] = {{FilesRule::kRefuse, 0},
+                                                     {FilesRule::kAccept, 0},
+                                                     {FilesRule::kError, 4},
+                                                     {FilesRule::kFailChunk, 2}};
+    ASSERT_EQ(scenario.steps.size(), std::size(kRules));
+    for (size_t i = 0; i < std::size(kRules); ++i) {
+        EXPECT_EQ(scenario.steps[i].kind, StepKind::kFiles);
+        EXPECT_EQ(scenario.steps[i].station, 8);
+        EXPECT_EQ(scenario.steps[i].files, kRules[i].first) << i;
+        EXPECT_EQ(scenario.steps[i].value, kRules[i].second) << i;
+    }
+}
+
 TEST(ScenarioParser, BadLinesSayWhy) {
     struct Case {
         const char* pszLine;
@@ -119,6 +142,9 @@ TEST(ScenarioParser, BadLinesSayWhy) {
         {"cut bus9", "station 5 is not on bus bus9"},
         {"end now", "end takes nothing"},
         {"use 9", "no station 9"},
+        {"files refuse", "station 5 has no files= folder"},
+        {"station 7 bus1 files=", "files needs a folder"},
+        {"station 7 bus1 files=in filesap=3", "filesap must not be one of saps"},
     };
     for (const Case& c : kCases) {
         ScenarioParser parser = Fixture();
@@ -128,6 +154,12 @@ TEST(ScenarioParser, BadLinesSayWhy) {
     EXPECT_EQ(empty.ParseLine("value 1 1"), "no object \"1\"");
     EXPECT_EQ(empty.ParseLine("wait 10"), "wait before any station");
     EXPECT_EQ(empty.ParseLine("object 1 int 1"), "object before any station");
+    const char* const kFilesUsage = "usage: files refuse|accept|error 1..4|fail-chunk CHUNK";
+    EXPECT_EQ(empty.ParseLine("station 8 bus1 files=in"), std::nullopt);
+    EXPECT_EQ(empty.ParseLine("files error 5"), "the stage must be 1 to 4");
+    EXPECT_EQ(empty.ParseLine("files fail-chunk 0"), "the chunk must be 1 to 4294967295");
+    EXPECT_EQ(empty.ParseLine("files now"), kFilesUsage);
+    EXPECT_EQ(empty.ParseLine("files refuse 2"), kFilesUsage);
 }
 
 TEST(ScenarioParser, LoadNamesFileAndLine) {
