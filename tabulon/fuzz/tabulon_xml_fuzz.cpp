@@ -1,0 +1,75 @@
+// libFuzzer entry point for Tabulon's documents: the input is a ".dbf.xml" document. It is read
+// back into a table (deleted records kept or not, by the input's length), and a table it made is
+// written out again in the byte form and the text form. Errors are expected; crashes are not.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "TabulonConvert.h"
+#include "kr/KrGranularity.h"
+#include "kr/KrThrow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder, removed when the process ends.
+class WorkDir {
+public:
+    WorkDir()
+        : path_((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                ("tabulon_fuzz_" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+const fs::path& Dir() {
+    static const WorkDir dir;
+    return dir.Path();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    KrGranularity::_AllocMem(0x4000000);
+    // The conversions report on standard output; keep the terminal quiet and the runs fast.
+    if (freopen("/dev/null", "w", stdout) == nullptr) return 0;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::error_code ec;
+    for (const char* pszName : {"t.dbf", "t.fpt", "t.cdx"}) fs::remove(Dir() / pszName, ec);
+    const fs::path document = Dir() / "t.dbf.xml";
+    if (FILE* out = std::fopen(document.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    try {
+        XmlToDbf(document.c_str(), size % 2 == 0);
+    } catch (const KrError&) {
+        return 0;
+    }
+    const fs::path table = Dir() / "t.dbf";
+    for (bool bTrim : {false, true}) {
+        try {
+            DbfToXml(table.c_str(), true, bTrim);
+        } catch (const KrError&) {
+        }
+    }
+    return 0;
+}
