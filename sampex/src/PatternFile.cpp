@@ -112,8 +112,8 @@ bool WritePatternFile(const std::string& strPath, const std::vector<std::string>
     bool bWritten = true;
     for (const std::string& strLine : vecLines) {
         const std::string strBytes = strLine + kLineEnd;
-        bWritten = bWritten && std::fwrite(strBytes.data(), 1, strBytes.size(), file.get()) ==
-                                   strBytes.size();
+        bWritten = bWritten &&
+                   std::fwrite(strBytes.data(), 1, strBytes.size(), file.get()) == strBytes.size();
     }
     bWritten = std::fflush(file.get()) == 0 && bWritten;
     return std::fclose(file.release()) == 0 && bWritten;

@@ -76,23 +76,13 @@ void SampexSelection::DoubleClickPattern(const std::function<bool(int nX, int nY
     if (_patternGate.AllowsDoubleClick(fnIsOverItem)) MovePatternToObjects(false);
 }
 
-// An exact point id wins; the substring search over point id and number stays as the fallback
-// that hand-written files may rely on, but without it a saved "TANK1" would pick "TANK10" or
-// "TANK1_FLAGS" whenever that sorts further down.
-std::optional<size_t> SampexSelection::FindObjectItem(const std::string& strPointId,
-                                                      bool bFromEnd) const {
+// Only the exact point id names an object: a search for the point id as a part of the item text
+// would load "TANK1" as "TANK1_FLAGS" whenever the object itself is filtered out or already in
+// the pattern.
+std::optional<size_t> SampexSelection::FindObjectItem(const std::string& strPointId) const {
     if (strPointId.empty()) return std::nullopt;
-    const size_t stCount = _objects.Count();
-    for (size_t st = 0; st < stCount; ++st) {
-        const size_t stIndex = bFromEnd ? stCount - 1 - st : st;
-        if (PointIdOf(_objects.Text(stIndex)) == strPointId) return stIndex;
-    }
-    for (size_t st = 0; st < stCount; ++st) {
-        const size_t stIndex = bFromEnd ? stCount - 1 - st : st;
-        const std::string& strItem = _objects.Text(stIndex);
-        const std::string strSearched =
-            bFromEnd ? strItem.substr(0, strItem.rfind('\t') + 1) : strItem;
-        if (strSearched.find(strPointId) != std::string::npos) return stIndex;
+    for (size_t st = 0; st < _objects.Count(); ++st) {
+        if (PointIdOf(_objects.Text(st)) == strPointId) return st;
     }
     return std::nullopt;
 }
@@ -111,7 +101,7 @@ void SampexSelection::AppendToPattern(size_t stObjectIndex) {
 
 bool SampexSelection::AddPatternLine(const std::string& strLine) {
     const std::string strKey = WithoutLineEnds(strLine.substr(0, strLine.find('\t')));
-    const std::optional<size_t> stFound = FindObjectItem(strKey, true);
+    const std::optional<size_t> stFound = FindObjectItem(strKey);
     if (!stFound) return false;
     if (PatternHolds(_objects.Text(*stFound))) {
         _objects.Erase(*stFound);
@@ -128,7 +118,7 @@ std::optional<UserMessage> SampexSelection::AddLegacyPatternList(
     for (const std::string& strString : vecStrings) {
         const size_t stTab = strString.find('\t');
         const std::string strKey = stTab == std::string::npos ? "" : strString.substr(stTab + 1);
-        const std::optional<size_t> stFound = FindObjectItem(strKey, false);
+        const std::optional<size_t> stFound = FindObjectItem(strKey);
         if (!stFound) continue;
         bool bInPattern = false;
         for (size_t st = 0; st < _pattern.Count() && !bInPattern; ++st) {

@@ -109,16 +109,14 @@ public:
 
     // --- Pattern files --------------------------------------------------------------------
 
-    // One line of a saved pattern file (its CR and LF are ignored): the object item it names is
-    // moved to the end of the pattern list. The item whose point id equals the line's point id is
-    // taken, else, searching from the end of the object list, the first one whose point id and
-    // number contain it. A line without a point id, or naming no listed object, is ignored; an
-    // object already in the pattern only leaves the object list. True when the pattern list was
-    // full, so that the caller stops reading.
+    // One line of a saved pattern file (its CR and LF are ignored): the object item whose point id
+    // is the line's (the text before its first TAB) moves to the end of the pattern list. A line
+    // naming no listed object is ignored; an object already in the pattern only leaves the object
+    // list. True when the pattern list was full, so that the caller stops reading.
     bool AddPatternLine(const std::string& strLine);
     // The strings of the older binary form, each "number TAB point id", in order: as
-    // AddPatternLine, but searching from the head of the object list and going on past the limit
-    // (the items then stay); the limit box when it was reached. No renumbering.
+    // AddPatternLine, but going on past the limit (those objects then stay where they are); the
+    // limit box when it was reached. No renumbering.
     std::optional<UserMessage> AddLegacyPatternList(const std::vector<std::string>& vecStrings);
 
     // Writes the pattern items without their numbers, each line ended by CR CR LF. The box
@@ -137,8 +135,8 @@ public:
 private:
     void FillDropDowns();
     void SelectFirstObject();
-    // The index of the object item a pattern line or legacy string names; nothing when none.
-    std::optional<size_t> FindObjectItem(const std::string& strPointId, bool bFromEnd) const;
+    // The index of the object item with this point id; nothing when none is listed.
+    std::optional<size_t> FindObjectItem(const std::string& strPointId) const;
     bool PatternHolds(const std::string& strObjectItem) const;
     void AppendToPattern(size_t stObjectIndex);
 

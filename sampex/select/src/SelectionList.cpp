@@ -42,9 +42,10 @@ std::vector<size_t> SelectionList::SelectedIndexes() const {
 
 size_t SelectionList::Add(const std::string& strText) {
     if (_order == Order::AsInserted) return Insert(_vecItems.size(), strText);
-    const auto it = std::upper_bound(
-        _vecItems.begin(), _vecItems.end(), strText,
-        [](const std::string& strNew, const Item& item) { return ListTextLess(strNew, item.strText); });
+    const auto it = std::upper_bound(_vecItems.begin(), _vecItems.end(), strText,
+                                     [](const std::string& strNew, const Item& item) {
+                                         return ListTextLess(strNew, item.strText);
+                                     });
     const auto itNew = _vecItems.insert(it, Item{strText});
     return static_cast<size_t>(itNew - _vecItems.begin());
 }

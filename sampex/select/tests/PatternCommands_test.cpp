@@ -12,7 +12,10 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-std::string Item(int n) { return "P" + std::to_string(1000 + n) + "\t" + std::to_string(n) + "\tDescr " + std::to_string(n); }
+std::string Item(int n) {
+    return "P" + std::to_string(1000 + n) + "\t" + std::to_string(n) + "\tDescr " +
+           std::to_string(n);
+}
 
 class PatternCommands : public ::testing::Test {
 protected:
