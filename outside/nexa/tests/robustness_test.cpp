@@ -158,6 +158,66 @@ TEST_F(RobustnessTest, AClientThatDoesNotReadItsRepliesIsDropped) {
     close(fd);
 }
 
+// A client that pipelines its requests and reads its replies slowly, in small pieces, always
+// leaving a few MiB of them unread, never lets its connection drain; the server must still hold
+// only what waits, not all it ever sent.
+TEST_F(RobustnessTest, AReaderWithABacklogDoesNotGrowTheServer) {
+    ASSERT_TRUE(StartServer(WriteProject("large.do", LargeTextProject(256))));
+    int fd = ConnectRaw();
+    ASSERT_GE(fd, 0);
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    auto send = [fd](const std::vector<uint8_t>& frame) {
+        return ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == ssize_t(frame.size());
+    };
+    // Reads one small piece; counts the replies it completes.
+    std::vector<uint8_t> unread;
+    size_t streamed = 0;
+    auto readSome = [&]() -> int {
+        uint8_t piece[4096];
+        ssize_t got = recv(fd, piece, sizeof piece, 0);
+        if (got <= 0) return -1;
+        streamed += static_cast<size_t>(got);
+        unread.insert(unread.end(), piece, piece + got);
+        int replies = 0;
+        while (unread.size() >= 4) {
+            ByteReader header({unread.data(), 4});
+            size_t frame = 4 + header.U32();
+            if (unread.size() < frame) break;
+            unread.erase(unread.begin(), unread.begin() + static_cast<long>(frame));
+            ++replies;
+        }
+        return replies;
+    };
+    ASSERT_TRUE(send(Frame(Hello())));
+    while (readSome() == 0) {
+    }
+    long before = ResidentKiB(server_);
+    ASSERT_GT(before, 0);
+
+    ByteWriter list;
+    list.U16(static_cast<uint16_t>(Op::kListObjects));
+    list.U16(0);
+    list.U16(1);
+    list.U16(256);
+    auto request = Frame(list);
+    constexpr int kReplies = 640;  // about 150 MiB
+    constexpr int kBacklog = 12;   // about 3 MiB, below the server's bound on unread replies
+    for (int sent = 0, received = 0; received < kReplies;) {
+        while (sent < kReplies && sent - received < kBacklog) {
+            ASSERT_TRUE(send(request));
+            ++sent;
+        }
+        int replies = readSome();
+        ASSERT_GE(replies, 0) << "after " << received << " replies";
+        received += replies;
+    }
+    long grown = ResidentKiB(server_) - before;
+    close(fd);
+    ASSERT_GT(streamed, 100u << 20);
+    EXPECT_LT(grown, 40 * 1024) << "KiB more resident after " << (streamed >> 20) << " MiB";
+}
+
 TEST_F(RobustnessTest, PeersOfAnotherUserAreRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     ASSERT_TRUE(StartServer(project_));

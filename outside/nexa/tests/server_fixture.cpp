@@ -48,6 +48,25 @@ const char kTestProject[] =
     "section Heating TEMP_FLOW TEMP_RETURN\n"
     "section Water PUMP_1 LEVEL\n";
 
+std::string LargeTextProject(int texts) {
+    std::string project = "NEXA-DO 1\nstation 1 \"Station\"\n";
+    for (int i = 1; i <= texts; ++i) {
+        std::string value(1024, static_cast<char>('a' + i % 26));
+        project += "object " + std::to_string(i) + " TEXT_" + std::to_string(i) +
+                   " type=19 format=text value=\"" + value + "\"\n";
+    }
+    return project + "object 1000 FLOW type=3 station=1\n";
+}
+
+long ResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
 Child::Child(std::function<int(const std::function<void()>& ready)> body) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;

@@ -70,4 +70,11 @@ protected:
 // A small plant: stations 1 and 2, a few objects, one data section.
 extern const char kTestProject[];
 
+// A plant whose listing does not fit in one frame: text objects 1 to `texts` with values of the
+// longest length a DO file allows, and the float object 1000 of station 1.
+std::string LargeTextProject(int texts);
+
+// The resident memory of a process in KiB (VmRSS), 0 when it cannot be read.
+long ResidentKiB(pid_t pid);
+
 }  // namespace nexa::test

@@ -39,7 +39,8 @@ struct ObjectRow {
     std::string text;
     uint32_t updates = 0;
 };
-// Objects from number `from` on, at most `most` of them (the server sends up to 256 at a time).
+// Objects from number `from` on, at most `most` of them: the server sends up to 256 at a time,
+// fewer where more would not fit in one reply.
 int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows);
 
 // What an object holds beyond its listing row.
@@ -54,6 +55,7 @@ struct ObjectDetail {
     };
     std::vector<Limit> limits;  // ascending limit numbers
 };
+// Fetches the limits page by page, however many the object has.
 int ShowObject(uint16_t number, ObjectDetail& detail);
 
 struct DriverRow {

@@ -73,36 +73,47 @@ int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows) {
     });
 }
 
+// The limits come page by page; each page repeats the fields before them.
 int ShowObject(uint16_t number, ObjectDetail& detail) {
-    Request request(Op::kShowObject);
-    request.Body().U16(number);
-    std::vector<uint8_t> body;
-    int result = Session::Instance().Call(request, &body);
-    if (result != 0) return result;
-    ByteReader in(body);
     detail = ObjectDetail{};
-    detail.word = in.U32();
-    detail.receipt = in.U16();
-    detail.hasInitial = in.U8() != 0;
-    if (detail.hasInitial) {
-        DOINITUPD& init = detail.initial;
-        init.fvValue = GetRecord(in);
-        init.tfStatus = GetPair(in);
-        auto flags = in.Bytes(sizeof init.abFlags);
-        if (in.Ok()) std::copy(flags.begin(), flags.end(), init.abFlags);
-        init.usWord = in.U16();
-        init.usCount = in.U16();
-        if (init.usCount > NEXA_MAX_INIT_LIMITS) return NEXA_ERR_PROTOCOL;
-        for (uint16_t i = 0; i < init.usCount; ++i) init.aLimits[i] = GetLimit(in);
+    uint32_t firstLimit = 0;
+    for (bool more = true; more;) {
+        if (firstLimit > UINT16_MAX) return NEXA_ERR_PROTOCOL;
+        Request request(Op::kShowObject);
+        request.Body().U16(number);
+        request.Body().U16(static_cast<uint16_t>(firstLimit));
+        std::vector<uint8_t> body;
+        int result = Session::Instance().Call(request, &body);
+        if (result != 0) return result;
+        ByteReader in(body);
+        detail.word = in.U32();
+        detail.receipt = in.U16();
+        detail.hasInitial = in.U8() != 0;
+        if (detail.hasInitial) {
+            DOINITUPD& init = detail.initial;
+            init.fvValue = GetRecord(in);
+            init.tfStatus = GetPair(in);
+            auto flags = in.Bytes(sizeof init.abFlags);
+            if (in.Ok()) std::copy(flags.begin(), flags.end(), init.abFlags);
+            init.usWord = in.U16();
+            init.usCount = in.U16();
+            if (init.usCount > NEXA_MAX_INIT_LIMITS) return NEXA_ERR_PROTOCOL;
+            for (uint16_t i = 0; i < init.usCount; ++i) init.aLimits[i] = GetLimit(in);
+        }
+        uint16_t count = in.U16();
+        for (uint16_t i = 0; i < count && in.Ok(); ++i) {
+            ObjectDetail::Limit limit;
+            limit.dynamic = in.U8() != 0;
+            limit.limit = GetLimit(in);
+            if (limit.limit.usLimit < firstLimit) in.Fail();
+            detail.limits.push_back(limit);
+        }
+        more = in.U8() != 0;
+        // A page that ends early must bring at least one limit, or the walk would not end.
+        if (!in.AtEnd() || (more && count == 0)) return NEXA_ERR_PROTOCOL;
+        if (more) firstLimit = detail.limits.back().limit.usLimit + 1u;
     }
-    uint16_t count = in.U16();
-    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
-        ObjectDetail::Limit limit;
-        limit.dynamic = in.U8() != 0;
-        limit.limit = GetLimit(in);
-        detail.limits.push_back(limit);
-    }
-    return in.AtEnd() ? 0 : NEXA_ERR_PROTOCOL;
+    return 0;
 }
 
 int ListDrivers(std::vector<DriverRow>& rows) {

@@ -9,7 +9,9 @@ constexpr uint16_t kObjectPage = 256;
 }
 
 // Request: first object number, most entries. Reply: count, then per object its number, point
-// id, type, format, station (0xFFFF none), value record, status, time, text and update count.
+// id, type, format, station (0xFFFF none), value record, status, time, text and update count. A
+// page ends early where the next row would not fit in one frame; the caller goes on after its
+// last row.
 int32_t Dispatcher::ListObjects(ByteReader& in, ByteWriter& out) {
     uint16_t from = in.U16();
     uint16_t most = in.U16();
@@ -17,23 +19,30 @@ int32_t Dispatcher::ListObjects(ByteReader& in, ByteWriter& out) {
     most = std::min(most, kObjectPage);
     const auto& numbers = state_.Objects().Numbers();
     auto it = std::lower_bound(numbers.begin(), numbers.end(), from);
-    uint16_t count = static_cast<uint16_t>(std::min<size_t>(most, numbers.end() - it));
-    out.U16(count);
-    for (uint16_t i = 0; i < count; ++i, ++it) {
+    ByteWriter rows;
+    uint16_t count = 0;
+    for (; count < most && it != numbers.end(); ++count, ++it) {
+        size_t before = rows.Data().size();
         const ObjectState& object = *state_.Objects().Find(*it);
         const ObjectDef& def = *object.def;
-        out.U16(def.number);
-        out.Text(def.pointId);
-        out.U8(def.type);
-        out.U8(static_cast<uint8_t>(def.format));
-        out.U16(def.station ? *def.station : 0xFFFF);
-        PutRecord(out, object.value);
-        out.U32(object.status);
-        out.U32(object.julDay);
-        out.U32(object.timeOfDay);
-        out.Text(object.text);
-        out.U32(static_cast<uint32_t>(object.updates));
+        rows.U16(def.number);
+        rows.Text(def.pointId);
+        rows.U8(def.type);
+        rows.U8(static_cast<uint8_t>(def.format));
+        rows.U16(def.station ? *def.station : 0xFFFF);
+        PutRecord(rows, object.value);
+        rows.U32(object.status);
+        rows.U32(object.julDay);
+        rows.U32(object.timeOfDay);
+        rows.Text(object.text);
+        rows.U32(static_cast<uint32_t>(object.updates));
+        if (sizeof count + rows.Data().size() > kMaxReplyBody) {
+            rows.Data().resize(before);
+            break;
+        }
     }
+    out.U16(count);
+    out.Bytes(rows.Data());
     return 0;
 }
 
@@ -101,10 +110,12 @@ int32_t Dispatcher::ListSeen(ByteWriter& out) {
     return 0;
 }
 
-// Reply: last word, receipt word, the initial update when there is one, then the limits by
-// number (dynamic flag, then number, delays and value record).
+// Request: object number, first limit number. Reply: last word, receipt word, the initial update
+// when there is one, then the limits from the first number on (dynamic flag, then number, delays
+// and value record) as far as they fit in one frame, and whether more follow.
 int32_t Dispatcher::ShowObject(ByteReader& in, ByteWriter& out) {
     uint16_t number = in.U16();
+    uint16_t firstLimit = in.U16();
     if (!in.Ok()) return kMalformed;
     const ObjectState* object = state_.Objects().Find(number);
     if (!object) return NEXA_ERR_NO_OBJECT;
@@ -120,11 +131,26 @@ int32_t Dispatcher::ShowObject(ByteReader& in, ByteWriter& out) {
         out.U16(init.usCount);
         for (uint16_t i = 0; i < init.usCount; ++i) PutLimit(out, init.aLimits[i]);
     }
-    out.U16(static_cast<uint16_t>(object->limits.size()));
-    for (const auto& [limitNumber, limit] : object->limits) {
-        out.U8(limit.dynamic ? 1 : 0);
-        PutLimit(out, DOLIMIT{limitNumber, limit.delay1, limit.delay2, limit.value});
+    // The count and the closing flag take three bytes.
+    size_t room = kMaxReplyBody - out.Data().size() - 3;
+    ByteWriter limits;
+    uint16_t count = 0;
+    bool more = false;
+    for (auto it = object->limits.lower_bound(firstLimit); it != object->limits.end(); ++it) {
+        size_t before = limits.Data().size();
+        limits.U8(it->second.dynamic ? 1 : 0);
+        PutLimit(limits,
+                 DOLIMIT{it->first, it->second.delay1, it->second.delay2, it->second.value});
+        if (limits.Data().size() > room) {
+            limits.Data().resize(before);
+            more = true;
+            break;
+        }
+        ++count;
     }
+    out.U16(count);
+    out.Bytes(limits.Data());
+    out.U8(more ? 1 : 0);
     return 0;
 }
 

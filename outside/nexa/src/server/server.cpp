@@ -20,6 +20,9 @@ namespace {
 constexpr size_t kMaxConnections = 256;
 constexpr size_t kMaxOutput = 4 * 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
+// A drained output buffer larger than this is given back, so that one burst of large replies does
+// not stay with the connection for its whole life.
+constexpr size_t kKeptOutputCapacity = 256 * 1024;
 
 uint32_t FrameLength(const uint8_t* p) {
     return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24));
@@ -156,15 +159,30 @@ bool Server::Flush(Connection& connection) {
         ssize_t sent = send(connection.fd, connection.out.data() + connection.outSent,
                             connection.out.size() - connection.outSent, MSG_NOSIGNAL);
         if (sent < 0) {
-            if (errno == EAGAIN || errno == EINTR) return true;
+            if (errno == EAGAIN || errno == EINTR) break;
             Close(connection, nullptr);
             return false;
         }
         connection.outSent += static_cast<size_t>(sent);
     }
-    connection.out.clear();
-    connection.outSent = 0;
+    DropSent(connection);
     return true;
+}
+
+// A client that always keeps some replies unread never lets the buffer drain completely, so what
+// was sent is cut off here instead of when the buffer is empty: the buffer holds only what waits.
+void Server::DropSent(Connection& connection) {
+    std::vector<uint8_t>& out = connection.out;
+    if (connection.outSent == out.size()) {
+        out.clear();
+        if (out.capacity() > kKeptOutputCapacity) std::vector<uint8_t>().swap(out);
+    } else if (connection.outSent * 2 >= out.size()) {
+        // Cutting only once at least half was sent keeps the copying linear in what is sent.
+        out.erase(out.begin(), out.begin() + static_cast<long>(connection.outSent));
+    } else {
+        return;
+    }
+    connection.outSent = 0;
 }
 
 void Server::Close(Connection& connection, const char* why) {

@@ -31,6 +31,7 @@ private:
     // False when the connection is to be closed.
     bool ReadFrom(Connection& connection);
     bool Flush(Connection& connection);
+    void DropSent(Connection& connection);
     void Close(Connection& connection, const char* why);
 
     ServerState& state_;

@@ -16,6 +16,8 @@ namespace nexa {
 constexpr uint32_t kMagic = 0x4E455841;  // "NEXA"
 constexpr uint16_t kProtocolVersion = 1;
 constexpr uint32_t kMaxFrame = 256 * 1024;
+// A reply's body after its 32-bit result.
+constexpr size_t kMaxReplyBody = kMaxFrame - 4;
 constexpr uint16_t kRequestPosted = 1;
 
 constexpr size_t kMaxNameLength = 31;  // driver, application and program names
