@@ -32,7 +32,7 @@ private:
 
 TestProcess::TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::filesystem::path& outFile, const std::filesystem::path& errFile,
-                         bool bInputPipe) {
+                         bool bInputPipe, const std::filesystem::path& workDir) {
     int pipeFds[2] = {-1, -1};
     if (bInputPipe && ::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     SpawnActions actions;
@@ -43,8 +43,13 @@ TestProcess::TestProcess(const std::filesystem::path& program, const std::vector
     }
     posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, outFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errFile == outFile) {
+        posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(actions.Get(), STDERR_FILENO, errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(actions.Get(), workDir.c_str());
     std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -107,4 +112,19 @@ int RunToEnd(const std::filesystem::path& program, const std::vector<std::string
              uint32_t ulTimeoutMs) {
     TestProcess process(program, args, outFile, errFile);
     return process.Finish(ulTimeoutMs).value_or(-1);
+}
+
+ProgramRun RunAndCapture(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir, uint32_t ulTimeoutMs, bool bMergeErr,
+                         const std::filesystem::path& workDir) {
+    const std::filesystem::path outFile = dir / "run.out";
+    const std::filesystem::path errFile = bMergeErr ? outFile : dir / "run.err";
+    ProgramRun run;
+    {
+        TestProcess process(program, args, outFile, errFile, false, workDir);
+        run.exitCode = process.Finish(ulTimeoutMs).value_or(-1);
+    }
+    run.out = ReadWholeFile(outFile);
+    if (!bMergeErr) run.err = ReadWholeFile(errFile);
+    return run;
 }

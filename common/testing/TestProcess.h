@@ -14,10 +14,11 @@
 
 class TestProcess {
 public:
-    // Starts program with args; without bInputPipe standard input is /dev/null.
+    // Starts program with args; without bInputPipe standard input is /dev/null. With a workDir
+    // the program starts in that folder. outFile and errFile may be the same file.
     TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                 const std::filesystem::path& outFile, const std::filesystem::path& errFile,
-                bool bInputPipe = false);
+                bool bInputPipe = false, const std::filesystem::path& workDir = {});
     // Kills the process (SIGKILL) when it still runs, and reaps it.
     ~TestProcess();
     TestProcess(const TestProcess&) = delete;
@@ -45,3 +46,15 @@ std::string ReadWholeFile(const std::filesystem::path& file);
 int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& args,
              const std::filesystem::path& outFile, const std::filesystem::path& errFile,
              uint32_t ulTimeoutMs);
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end as RunToEnd does and returns what it wrote; its output goes through
+// files in dir, which must exist. With bMergeErr standard error goes into out, in order.
+ProgramRun RunAndCapture(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir, uint32_t ulTimeoutMs = 60000,
+                         bool bMergeErr = false, const std::filesystem::path& workDir = {});

@@ -1,7 +1,9 @@
 // The real Mainsguard against a simulated UPS: command line, texts and exit codes.
-#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <vector>
 
+#include "TestProcess.h"
 #include "test_support.h"
 
 namespace {
@@ -26,17 +28,19 @@ struct Outcome {
 
 class MainsguardProgram : public WatcherTest {
 protected:
+    // args are words separated by blanks, as a shell would split them.
     Outcome Run(const std::string& args, const std::filesystem::path& state) {
-        const std::string command = "WARDEX_STATE='" + state.string() + "' TESSERA_DIR='" +
-                                    dir_.string() + "' '" MAINSGUARD_EXE "' " + args + " 2>&1";
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string output;
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        std::vector<std::string> words;
+        std::istringstream in(args);
+        for (std::string word; in >> word;) words.push_back(word);
+        const std::filesystem::path captureDir = dir_ / "capture";
+        std::filesystem::create_directories(captureDir);
+        setenv("WARDEX_STATE", state.c_str(), 1);
+        setenv("TESSERA_DIR", dir_.c_str(), 1);
+        const ProgramRun run = RunAndCapture(MAINSGUARD_EXE, words, captureDir, 120000, true);
+        unsetenv("WARDEX_STATE");
+        unsetenv("TESSERA_DIR");
+        return {run.exitCode, run.out};
     }
     Outcome Run(const std::string& args) { return Run(args, statePath_); }
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "TempDir.h"
 #include "archive_writer.h"
 #include "kr/KrGranularity.h"
 #include "kr/KrThrow.h"
@@ -23,8 +24,7 @@ protected:
     static void SetUpTestSuite() { KrGranularity::_AllocMem(0x4000000); }
 
     void SetUp() override {
-        path_ = (fs::temp_directory_path() / ("binarch_test_" + std::to_string(getpid()) + ".bin"))
-                    .string();
+        path_ = (dir_.Path() / "archive.bin").string();
         archgen::ArchivePlan plan;
         plan.samples = 3;
         archgen::ObjectPlan object;
@@ -34,7 +34,6 @@ protected:
         plan.objects.push_back(object);
         ASSERT_EQ(archgen::WriteArchive(path_, plan), "");
     }
-    void TearDown() override { fs::remove(path_); }
 
     std::string ErrorOf(const std::function<void()>& f) {
         try {
@@ -45,6 +44,7 @@ protected:
         return "(no error)";
     }
 
+    TempDir dir_;
     std::string path_;
 };
 

@@ -4,12 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
+#include "TestProcess.h"
 #include "binarch/archive_format.h"
-#include "program_runner.h"
 
 namespace {
 
@@ -45,32 +47,32 @@ const std::vector<std::string> kWrappedRing = {"--max-records", "10",
                                                "--empty",       "6",
                                                "--logrec",      "7=5"};
 
-class RecscopeTest : public ::testing::Test {
+class RecscopeTest : public TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("recscope_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        TempDirTest::SetUp();
+        unsetenv("NEXA_DEBUG_FILE");  // the programs' debug file would be part of what they write
     }
-    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs a program of the build the way a user would, with standard input at its end.
+    ProgramRun Run(const std::string& program, const std::vector<std::string>& args) {
+        return RunAndCapture(program, args, dir_);
+    }
 
     std::string Archive(const std::string& name, std::vector<std::string> options) {
         std::string path = (dir_ / name).string();
         options.insert(options.begin(), path);
-        ProgramResult result = RunProgram(ARCHGEN_PATH, options);
+        ProgramRun result = Run(ARCHGEN_PATH, options);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return path;
     }
 
     // Runs Recscope and checks its exit code, which never tells success from failure.
     std::string Recscope(std::vector<std::string> args) {
-        ProgramResult result = RunProgram(RECSCOPE_PATH, args);
+        ProgramRun result = Run(RECSCOPE_PATH, args);
         EXPECT_EQ(result.exitCode, 0);
         return result.out;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(RecscopeTest, SummaryWaitsForAKey) {
@@ -290,7 +292,7 @@ TEST_F(RecscopeTest, HelpAndVersionAnswerWithoutWaiting) {
         {"--version", "Recscope (TESSERA suite) "},
     };
     for (const auto& c : cases) {
-        ProgramResult result = RunProgram(RECSCOPE_PATH, {c.arg});
+        ProgramRun result = Run(RECSCOPE_PATH, {c.arg});
         EXPECT_EQ(result.exitCode, 0) << c.arg;
         EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << c.arg << ": " << result.out;
         EXPECT_EQ(result.out.find("Press any key"), std::string::npos) << c.arg;
@@ -318,7 +320,7 @@ TEST_F(RecscopeTest, FileThatCannotBeOpenedIsReportedAfterTheAlert) {
         {{dir_.string(), "-objlist"}, "it is a directory"},
     };
     for (const auto& [args, reason] : cases) {
-        ProgramResult result = RunProgram(RECSCOPE_PATH, args);
+        ProgramRun result = Run(RECSCOPE_PATH, args);
         const std::string tail = "Cannot open file " + args[0] + kPressAnyKey;
         EXPECT_EQ(result.out, tail) << result.out;
         EXPECT_NE(result.err.find("\nMemory State:\nTotal memory : "), std::string::npos)

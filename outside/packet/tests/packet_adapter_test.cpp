@@ -10,26 +10,24 @@
 #include <optional>
 #include <string>
 
+#include "TempDir.h"
+
 namespace {
 
-class PacketAdapterTest : public ::testing::Test {
+class PacketAdapterTest : public TempDirTest {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("packet_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "net");
+        TempDirTest::SetUp();
+        std::filesystem::create_directories(dir_ / "net");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     void AddInterface(const std::string& name, const char* pszSpeed) {
-        std::filesystem::create_directories(root_ / "net" / name);
-        if (pszSpeed != nullptr) std::ofstream(root_ / "net" / name / "speed") << pszSpeed;
+        std::filesystem::create_directories(dir_ / "net" / name);
+        if (pszSpeed != nullptr) std::ofstream(dir_ / "net" / name / "speed") << pszSpeed;
     }
 
     std::optional<uint32_t> LinkSpeed(const char* pszName) {
-        PacketAdapterPtr adapter(PacketOpenAdapter(pszName, root_ / "net"));
+        PacketAdapterPtr adapter(PacketOpenAdapter(pszName, dir_ / "net"));
         if (!adapter) return std::nullopt;
         std::array<uint8_t, 4> data{};
         if (!PacketRequest(adapter.get(), OID_GEN_LINK_SPEED, data)) return std::nullopt;
@@ -38,7 +36,6 @@ protected:
         return ulUnits;
     }
 
-    std::filesystem::path root_;
 };
 
 TEST_F(PacketAdapterTest, SpeedInUnitsOf100BitsOrNothing) {
@@ -61,18 +58,18 @@ TEST_F(PacketAdapterTest, SpeedInUnitsOf100BitsOrNothing) {
 
 TEST_F(PacketAdapterTest, OnlyPlainExistingNamesOpen) {
     AddInterface("eth0", "1000");
-    std::filesystem::create_directories(root_ / "outside");
-    std::ofstream(root_ / "outside" / "speed") << "1000";
+    std::filesystem::create_directories(dir_ / "outside");
+    std::ofstream(dir_ / "outside" / "speed") << "1000";
     for (const char* pszName : {"", ".", "..", "../outside", "eth9", "eth0/"}) {
-        PacketAdapterPtr adapter(PacketOpenAdapter(pszName, root_ / "net"));
+        PacketAdapterPtr adapter(PacketOpenAdapter(pszName, dir_ / "net"));
         EXPECT_EQ(adapter, nullptr) << pszName;
     }
-    EXPECT_EQ(PacketOpenAdapter(nullptr, root_ / "net"), nullptr);
+    EXPECT_EQ(PacketOpenAdapter(nullptr, dir_ / "net"), nullptr);
 }
 
 TEST_F(PacketAdapterTest, UnknownQueriesAndWrongSizesFail) {
     AddInterface("eth0", "1000");
-    PacketAdapterPtr adapter(PacketOpenAdapter("eth0", root_ / "net"));
+    PacketAdapterPtr adapter(PacketOpenAdapter("eth0", dir_ / "net"));
     ASSERT_NE(adapter, nullptr);
     std::array<uint8_t, 8> data{};
     EXPECT_FALSE(PacketRequest(adapter.get(), 0x00010106, std::span(data).first(4)));

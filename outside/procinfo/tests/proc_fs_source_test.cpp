@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TempDir.h"
 #include "procinfo/process_source.h"
 #include "procinfo/psapi.h"
 
@@ -13,26 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FakeProcTree : public ::testing::Test {
+class FakeProcTree : public TempDirTest {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("procinfo_test_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
 
     // utime 250 and stime 50 clock ticks.
     void AddProcess(const std::string& pid, const std::string& comm, const std::string& exe) {
-        fs::create_directories(root_ / pid);
-        std::ofstream(root_ / pid / "stat")
+        fs::create_directories(dir_ / pid);
+        std::ofstream(dir_ / pid / "stat")
             << pid << " (" << comm << ") S 0 1 1 0 -1 4194560 100 200 3 4 250 50 0 0 20 0\n";
-        if (!exe.empty()) fs::create_symlink(exe, root_ / pid / "exe");
+        if (!exe.empty()) fs::create_symlink(exe, dir_ / pid / "exe");
     }
 
-    fs::path root_;
 };
 
 TEST_F(FakeProcTree, ListsInspectableProcessesInIdOrderWithTheirExecutableName) {
@@ -40,11 +32,11 @@ TEST_F(FakeProcTree, ListsInspectableProcessesInIdOrderWithTheirExecutableName) 
     AddProcess("2", "init", "/sbin/init");
     AddProcess("300", "odd) name (x", "");            // no readable exe: the kernel's name
     AddProcess("41", "tool", "/opt/tool (deleted)");  // replaced since it started
-    fs::create_directories(root_ / "55");             // vanished: no stat
-    fs::create_directories(root_ / "self");
-    std::ofstream(root_ / "uptime") << "1.0 2.0\n";
+    fs::create_directories(dir_ / "55");             // vanished: no stat
+    fs::create_directories(dir_ / "self");
+    std::ofstream(dir_ / "uptime") << "1.0 2.0\n";
 
-    const auto list = procinfo::ProcFsSource(root_).ListProcesses();
+    const auto list = procinfo::ProcFsSource(dir_).ListProcesses();
 
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].pid, 2u);
@@ -58,7 +50,7 @@ TEST_F(FakeProcTree, ListsInspectableProcessesInIdOrderWithTheirExecutableName) 
 
 TEST_F(FakeProcTree, CpuTimeIsUserPlusSystemTicks) {
     AddProcess("7", "a) b", "");
-    const procinfo::ProcFsSource source(root_);
+    const procinfo::ProcFsSource source(dir_);
     const uint64_t nsPerTick = 1000000000ULL / static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
     EXPECT_EQ(source.CpuTimeNs(7), 300 * nsPerTick);
     EXPECT_FALSE(source.CpuTimeNs(8).has_value());
@@ -81,7 +73,7 @@ TEST_F(FakeProcTree, EnumerationStopsWhenTheOperationSaysSo) {
     AddProcess("1", "a", "");
     AddProcess("2", "b", "");
     AddProcess("3", "c", "");
-    const procinfo::ProcFsSource source(root_);
+    const procinfo::ProcFsSource source(dir_);
     Collector collector(source);
     collector.stopAfter = 2;
     collector.EnumerateProcesses();

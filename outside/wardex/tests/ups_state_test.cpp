@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempDir.h"
 #include "wardex/ups_state.h"
 
 namespace {
@@ -44,17 +45,9 @@ TEST(UpsStateText, RoundTripsAndRejectsWhatItCannotTrust) {
     }
 }
 
-class UpsStateFile : public ::testing::Test {
+class UpsStateFile : public TempDirTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("wardex_state_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        path_ = dir_ / "ups.state";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
-    std::filesystem::path path_;
+    const std::filesystem::path path_ = dir_ / "ups.state";
 };
 
 TEST_F(UpsStateFile, ConcurrentChangesAreNeverLostAndReadersNeverSeeHalfAFile) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "TempDir.h"
 #include "wardex/ups_state.h"
 #include "wardex/wardex.h"
 
@@ -14,20 +15,15 @@ Pointer Lookup(uint32_t ordinal) {
     return reinterpret_cast<Pointer>(wardex::GetProcByOrdinal(ordinal));
 }
 
-class WardexOrdinals : public ::testing::Test {
+class WardexOrdinals : public TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("wardex_dll_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
+        TempDirTest::SetUp();
         path_ = dir_ / "ups.state";
         setenv(wardex::kStateVariable, path_.c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv(wardex::kStateVariable);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { unsetenv(wardex::kStateVariable); }
 
-    std::filesystem::path dir_;
     std::filesystem::path path_;
     const wardex::OpenProc open_ = Lookup<wardex::OpenProc>(wardex::kOrdinalOpen);
     const wardex::InitialiseProc initialise_ =

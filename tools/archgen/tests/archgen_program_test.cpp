@@ -1,19 +1,19 @@
 // archgen as a process: help on standard output, what it refuses on standard error.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "TestProcess.h"
 
 namespace {
 
 TEST(ArchgenProgram, HelpAndErrorsGoToTheirStreams) {
-    char pattern[] = "/tmp/archgen_program_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path dir = pattern;
+    const TempDir tempDir("archgen_program.");
+    const std::filesystem::path& dir = tempDir.Path();
+    ASSERT_FALSE(dir.empty());
     const struct {
         std::vector<std::string> args;
         int exitCode;
@@ -45,7 +45,6 @@ TEST(ArchgenProgram, HelpAndErrorsGoToTheirStreams) {
             EXPECT_EQ(err, "") << what;
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <vector>
 
+#include "TempDir.h"
+
 namespace archgen {
 namespace {
 
@@ -27,16 +29,12 @@ ObjectPlan Object(int64_t number, const char* pszPointId, uint32_t valueFormat, 
     return object;
 }
 
-class ArchiveWriterTest : public ::testing::Test {
+class ArchiveWriterTest : public TempDirTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("archgen_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        TempDirTest::SetUp();
         path_ = (dir_ / "a.bin").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::vector<uint8_t> ReadAt(int64_t offset, size_t size) {
         std::ifstream in(path_, std::ios::binary);

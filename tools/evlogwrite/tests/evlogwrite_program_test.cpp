@@ -1,26 +1,16 @@
 // evlogwrite as a process: help, release and what it refuses, each on its own stream.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "TestProcess.h"
 
 namespace {
 
-class EvlogwriteProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/evlogwrite_program_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
-};
+using EvlogwriteProgram = TempDirTest;
 
 TEST_F(EvlogwriteProgram, HelpVersionAndErrorsGoToTheirStreams) {
     const std::string folder = dir_.string();

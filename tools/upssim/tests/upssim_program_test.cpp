@@ -6,20 +6,20 @@
 #include <string>
 
 #include "HelpAndVersion.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 
 namespace {
 
 TEST(UpssimProgram, HelpVersionAndAMissingStateVariable) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "upssim-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    const TempDir tempDir("upssim.");
+    const std::filesystem::path& dir = tempDir.Path();
+    ASSERT_FALSE(dir.empty());
     ExpectHelpAndVersion(UPSSIM_EXE, "upssim", "Usage: upssim ", dir);
     ::unsetenv("WARDEX_STATE");
     EXPECT_EQ(RunToEnd(UPSSIM_EXE, {"show"}, dir / "out.txt", dir / "err.txt", 20000), 2);
     EXPECT_EQ(ReadWholeFile(dir / "out.txt"), "");
     EXPECT_EQ(ReadWholeFile(dir / "err.txt"), "upssim: set WARDEX_STATE to the UPS state file\n");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
