@@ -11,10 +11,18 @@
 #include "kr/KrThrow.h"
 #include "platform/process.h"
 #include "platform/stop_signals.h"
+#include "platform/suite_version.h"
 
 namespace {
 
 constexpr size_t kPoolBytes = 0x4000000;
+
+constexpr char kUsage[] =
+    "usage: Teletyper\n"
+    "       Teletyper --help | --version\n"
+    "Prints each due entry of the event log _EVENTLOG in $TESSERA_DIR (else the suite's TESSERA\n"
+    "folder) on the serial printer of section [Teletyper] in Tessera2000.ini and marks it as\n"
+    "printed, until Esc, SIGINT or SIGTERM.\n";
 
 volatile std::sig_atomic_t g_nStopSignal = 0;
 
@@ -22,7 +30,10 @@ extern "C" void RequestStop(int nSignal) { g_nStopSignal = nSignal; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "Teletyper", kUsage); nExit >= 0) {
+        return nExit;
+    }
     KrGranularity::_AllocMem(kPoolBytes);
     OpenDebugEx("Teletyper.err", "NEXA_DEBUG_FILE");
     plat::InstallStopSignalHandler(RequestStop);

@@ -34,12 +34,16 @@ std::filesystem::path TesseraDirectory() {
     std::filesystem::path exe = RunningProgramPath();
     if (exe.empty()) return std::filesystem::path(".");
     const std::filesystem::path buildTree = BuildTreeOf(exe);
-    if (buildTree.empty()) return exe.parent_path();
+    if (buildTree.empty()) return InstalledTesseraDirectory();
     // Every program of one build shares this folder, so that what one writes the others read.
     std::filesystem::path shared = buildTree / "tessera";
     std::error_code ec;
     std::filesystem::create_directories(shared, ec);
     return shared;
+}
+
+std::filesystem::path InstalledTesseraDirectory() {
+    return std::filesystem::path(KR_INSTALLED_TESSERA_DIR);
 }
 
 std::filesystem::path RuntimeDirectory() {

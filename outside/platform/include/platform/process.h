@@ -19,8 +19,13 @@ std::filesystem::path BuildTreeOf(const std::filesystem::path& program);
 
 // Where TESSERA's own files live: $TESSERA_DIR when set and not empty; else, for a program of a
 // build tree, the folder "tessera" at the top of that tree (created when missing), one for every
-// program of the suite; else the directory of the running program.
+// program of the suite; else, for an installed program, InstalledTesseraDirectory().
 std::filesystem::path TesseraDirectory();
+
+// The TESSERA folder of an installed suite, chosen when the suite is built (CMake setting
+// KR_INSTALLED_TESSERA_DIR, /var/lib/tessera by default). Not created here: the installation
+// owns it.
+std::filesystem::path InstalledTesseraDirectory();
 
 // Folder for lock files and other per-user run-time objects: $XDG_RUNTIME_DIR when set and not
 // empty, else /tmp.

@@ -6,11 +6,12 @@
 
 namespace plat {
 
-inline constexpr char kVersion[] = "0.9.0";
+// The release, the project's VERSION in CMake.
+const char* SuiteRelease();
 
 // "<program> (TESSERA suite) <release>" on standard output; the exit code of a --version run.
 inline int PrintVersion(const char* pszProgram) {
-    std::printf("%s (TESSERA suite) %s\n", pszProgram, kVersion);
+    std::printf("%s (TESSERA suite) %s\n", pszProgram, SuiteRelease());
     return 0;
 }
 
