@@ -3,7 +3,6 @@
 // payload) that one connection sends to a server holding a small project.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -36,10 +35,10 @@ void ServeFrames(const uint8_t* data, size_t size) {
     nexa::ClientContext client;
     client.id = 1;
     size_t pos = 0;
-    for (size_t frames = 0; frames < kMaxFrames && size - pos >= 4; ++frames) {
-        uint32_t length = 0;
-        std::memcpy(&length, data + pos, 4);
-        pos += 4;
+    for (size_t frames = 0; frames < kMaxFrames && size - pos >= nexa::kFrameHeaderBytes;
+         ++frames) {
+        uint32_t length = nexa::FrameLength(data + pos);
+        pos += nexa::kFrameHeaderBytes;
         if (length > size - pos) break;
         nexa::ByteWriter reply;
         nexa::Outcome outcome = dispatcher.Handle(client, {data + pos, length}, reply);

@@ -75,10 +75,9 @@ bool ServerConnection::Send(std::span<const uint8_t> frame) {
 }
 
 bool ServerConnection::Receive(std::vector<uint8_t>& payload) {
-    uint8_t header[4];
+    uint8_t header[kFrameHeaderBytes];
     if (!ReadFully(fd_, header, sizeof header)) return false;
-    uint32_t length = 0;
-    std::memcpy(&length, header, sizeof length);
+    uint32_t length = FrameLength(header);
     if (length < 4 || length > kMaxFrame) return false;
     payload.resize(length);
     return ReadFully(fd_, payload.data(), length);

@@ -47,15 +47,14 @@ bool AnswersLocally(Op op) {
 
 Request::Request(Op op, uint16_t flags) : op_(op) {
     writer_.Data().reserve(64);
-    writer_.U32(0);
+    writer_.Data().assign(kFrameHeaderBytes, 0);
     writer_.U16(static_cast<uint16_t>(op));
     writer_.U16(flags);
 }
 
 std::span<const uint8_t> Request::Frame() {
     auto& data = writer_.Data();
-    uint32_t length = static_cast<uint32_t>(data.size() - 4);
-    std::memcpy(data.data(), &length, 4);
+    PutFrameLength(data.data(), static_cast<uint32_t>(data.size() - kFrameHeaderBytes));
     return data;
 }
 
@@ -161,7 +160,7 @@ Session::~Session() {
 }
 
 int32_t Session::LocalCall(Request& request, std::vector<uint8_t>* body) {
-    auto frame = request.Frame().subspan(4);
+    auto frame = request.Frame().subspan(kFrameHeaderBytes);
     ByteWriter reply;
     if (localDispatcher_->Handle(localClient_, frame, reply) != Outcome::kReply) {
         return NEXA_ERR_ARGUMENT;

@@ -24,10 +24,6 @@ constexpr size_t kReadChunk = 64 * 1024;
 // not stay with the connection for its whole life.
 constexpr size_t kKeptOutputCapacity = 256 * 1024;
 
-uint32_t FrameLength(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24));
-}
-
 }  // namespace
 
 struct Server::Connection {
@@ -124,25 +120,24 @@ bool Server::ReadFrom(Connection& connection) {
 
     size_t pos = 0;
     ByteWriter reply;
-    while (connection.in.size() - pos >= 4) {
+    while (connection.in.size() - pos >= kFrameHeaderBytes) {
         uint32_t length = FrameLength(&connection.in[pos]);
         if (length < 4 || length > kMaxFrame) {
             Close(connection, "a frame of impossible length");
             return false;
         }
-        if (connection.in.size() - pos - 4 < length) break;
-        std::span<const uint8_t> request(&connection.in[pos + 4], length);
-        pos += 4 + length;
-        reply.Data().clear();
-        reply.U32(0);
+        if (connection.in.size() - pos - kFrameHeaderBytes < length) break;
+        std::span<const uint8_t> request(&connection.in[pos + kFrameHeaderBytes], length);
+        pos += kFrameHeaderBytes + length;
+        reply.Data().assign(kFrameHeaderBytes, 0);
         Outcome outcome = dispatcher_.Handle(connection.client, request, reply);
         if (outcome == Outcome::kClose) {
             Close(connection, "a malformed request");
             return false;
         }
         if (outcome == Outcome::kNoReply) continue;
-        uint32_t payload = static_cast<uint32_t>(reply.Data().size() - 4);
-        std::memcpy(reply.Data().data(), &payload, 4);
+        PutFrameLength(reply.Data().data(),
+                       static_cast<uint32_t>(reply.Data().size() - kFrameHeaderBytes));
         connection.out.insert(connection.out.end(), reply.Data().begin(), reply.Data().end());
         if (outcome == Outcome::kShutdown) stopping_ = true;
         if (connection.out.size() - connection.outSent > kMaxOutput) {

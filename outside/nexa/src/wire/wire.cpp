@@ -2,13 +2,31 @@
 
 namespace nexa {
 
+void StoreU16(uint8_t* out, uint16_t v) {
+    out[0] = static_cast<uint8_t>(v);
+    out[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void StoreU32(uint8_t* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint16_t LoadU16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
+
+uint32_t LoadU32(const uint8_t* in) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
+    return v;
+}
+
 void ByteWriter::U16(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    bytes_.resize(bytes_.size() + 2);
+    StoreU16(bytes_.data() + bytes_.size() - 2, v);
 }
 
 void ByteWriter::U32(uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<uint8_t>(v >> shift));
+    bytes_.resize(bytes_.size() + 4);
+    StoreU32(bytes_.data() + bytes_.size() - 4, v);
 }
 
 void ByteWriter::Bytes(std::span<const uint8_t> data) {
@@ -35,15 +53,14 @@ uint8_t ByteReader::U8() {
 
 uint16_t ByteReader::U16() {
     if (!Take(2)) return 0;
-    uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    uint16_t v = LoadU16(&data_[pos_]);
     pos_ += 2;
     return v;
 }
 
 uint32_t ByteReader::U32() {
     if (!Take(4)) return 0;
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
+    uint32_t v = LoadU32(&data_[pos_]);
     pos_ += 4;
     return v;
 }

@@ -1,5 +1,6 @@
 // Little-endian encoding of the server protocol's fields. The reader never reads past its buffer:
 // a short or malformed message leaves it failed, and the caller checks Ok() before trusting it.
+// Every byte of the protocol is ordered here, the frame length included.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,16 @@
 #include <vector>
 
 namespace nexa {
+
+void StoreU16(uint8_t* out, uint16_t v);
+void StoreU32(uint8_t* out, uint32_t v);
+uint16_t LoadU16(const uint8_t* in);
+uint32_t LoadU32(const uint8_t* in);
+
+// Every message is a frame: a 32-bit length, then that many bytes.
+constexpr size_t kFrameHeaderBytes = 4;
+inline void PutFrameLength(uint8_t* header, uint32_t length) { StoreU32(header, length); }
+inline uint32_t FrameLength(const uint8_t* header) { return LoadU32(header); }
 
 class ByteWriter {
 public:
