@@ -32,7 +32,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 for path in ./usr/bin/nexad ./usr/bin/Cellbridge ./usr/bin/Wirestat ./usr/include/nexa/nexa.h \
     ./usr/lib/systemd/system/nexad@.service ./usr/lib/sysusers.d/tessera.conf \
     ./usr/lib/tmpfiles.d/tessera.conf ./etc/tessera/plant.env ./etc/tessera/Tessera2000.ini \
-    ./usr/share/man/man1/nexad.1 ./usr/share/tessera/examples/plant.do; do
+    ./usr/share/tessera/examples/plant.do \
+    $([ "${KR_MAN_PAGES:-1}" = 1 ] && echo ./usr/share/man/man1/nexad.1); do
     check 'grep -qx "$path" "$work/files"' "package lacks $path"
 done
 check 'grep -q "^./usr/lib/.*libnexaclient.so.0" "$work/files"' "package lacks libnexaclient.so.0"

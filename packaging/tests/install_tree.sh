@@ -21,7 +21,7 @@ for path in \
     lib/systemd/system/wirestat.service lib/tmpfiles.d/tessera.conf lib/sysusers.d/tessera.conf \
     etc/tessera/plant.env etc/tessera/plant.do etc/tessera/Tessera2000.ini \
     share/tessera/examples/plant.do share/tessera/examples/shutdownNEXA.sh \
-    share/man/man1/nexad.1 share/man/man5/nexa-do.5 share/man/man7/tessera.7
+    $([ "${KR_MAN_PAGES:-1}" = 1 ] && echo share/man/man1/nexad.1 share/man/man5/nexa-do.5 share/man/man7/tessera.7)
 do
     if [ ! -e "$prefix/$path" ]; then
         echo "missing: $path"
