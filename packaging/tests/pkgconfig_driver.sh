@@ -13,7 +13,7 @@ flags=$(pkg-config --cflags --libs nexaclient)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2086
-c++ -std=c++20 -Wall -Wextra -Werror -o "$work/driver" "$sources/nexa_driver.cpp" $flags
+c++ -std=c++20 -Wall -Wextra -Werror ${KR_DRIVER_FLAGS:-} -o "$work/driver" "$sources/nexa_driver.cpp" $flags
 
 # The program needs the shared library, not the suite's static one.
 libdir=$(pkg-config --variable=libdir nexaclient)
