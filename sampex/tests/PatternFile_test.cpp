@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -62,6 +63,24 @@ TEST_F(PatternFileTest, OlderBinaryListGivesItsPointIds) {
     EXPECT_EQ(contents.vecEntries[1], "00\tP1\t\t");
 
     Read(bytes + strings.substr(0, 20), false);
+}
+
+TEST_F(PatternFileTest, WrittenLinesEndInCrCrLfAndReadBackAsTextModeLines) {
+    const std::string path = (dir_ / "w.pat").string();
+    ASSERT_TRUE(WritePatternFile(path, {"TANK1\t12\tLevel", "PUMP\t13\t"}));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "TANK1\t12\tLevel\r\r\nPUMP\t13\t\r\r\n");
+
+    // CR LF reads as LF: each saved line keeps one CR.
+    PatternFileData data;
+    ASSERT_EQ(ReadPatternFileData(path, data), PatternFileStatus::Read);
+    EXPECT_FALSE(data.bLegacy);
+    EXPECT_EQ(data.vecLines, (std::vector<std::string>{"TANK1\t12\tLevel\r", "PUMP\t13\t\r"}));
+
+    EXPECT_FALSE(WritePatternFile((dir_ / "no" / "w.pat").string(), {"X"}));
+    EXPECT_EQ(ReadPatternFileData((dir_ / "no" / "w.pat").string(), data),
+              PatternFileStatus::Unreadable);
 }
 
 TEST_F(PatternFileTest, MissingFileIsAProblem) {
