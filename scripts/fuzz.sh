@@ -2,6 +2,7 @@
 # Builds the fuzz targets with Clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzzer/ and runs one or all of them, each for SECONDS (default 60).
 # Usage: scripts/fuzz.sh [TARGET|all|--list] [SECONDS]
+# KR_FUZZ_NICE=19 runs the fuzzers (not the build) at that niceness, for a shared machine.
 # New inputs go to build-fuzzer/fuzz/<target>.work/, a crashing input to
 # build-fuzzer/fuzz/<target>.finds/; the checked-in corpus (<module>/fuzz/corpus/<target>/) is
 # only read. The exit code is 1 when a target found something.
@@ -29,6 +30,10 @@ cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang
 if command -v ccache >/dev/null; then
     cmake_args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# Runs of several targets side by side share the build folder: one configures and builds at a time.
+mkdir -p "$build_dir"
+exec 9>"$build_dir/.fuzz-build.lock"
+flock 9
 cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null
 
 mapfile -t all_targets < <(find "$build_dir/fuzz" -maxdepth 1 -name '*.corpus' -printf '%f\n' |
@@ -47,6 +52,7 @@ else
 fi
 
 cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}"
+exec 9>&-
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -60,8 +66,9 @@ for t in "${targets[@]}"; do
     mkdir -p "$work" "$finds"
     echo "fuzz: $t for ${seconds}s (log $log)"
     status=0
-    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$finds/" "$work" "$corpus" >"$log" 2>&1 || status=$?
+    nice -n "${KR_FUZZ_NICE:-0}" "$binary" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$finds/" "$work" "$corpus" \
+        >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
     crash=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
