@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Busgate on the sample plant: nexad serves examples/plant.do from a private temporary folder,
 # plcsim plays the mixing plant's PLC on a private virtual bus, Busgate carries its values to the
-# server and the operator's set point back to the PLC. Everything started here is ended here;
-# every wait is bounded.
+# server and the operator's set point back to the PLC; it records the bus traffic (/F) and recdump
+# prints the recording. Everything started here is ended here; every wait is bounded.
 #   busgate/demo.sh <build folder>
 set -euo pipefail
 build_dir=$(cd "${1:?usage: busgate/demo.sh <build folder>}" && pwd)
@@ -11,6 +11,7 @@ nexad=$build_dir/outside/nexa/nexad
 nexa=$build_dir/outside/nexa/nexa
 plcsim=$build_dir/tools/plcsim/plcsim
 busgate=$build_dir/busgate/src/frame/Busgate
+recdump=$build_dir/tools/recdump/recdump
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/busgate-demo.XXXXXX")
 nexad_pid=""
@@ -51,7 +52,8 @@ echo "== Busgate: the mixing plant's PLC (plcsim, bus address 5) -> Busgate -> n
 nexad_pid=$!
 wait_for "$nexa" list 1 1
 
-timeout 120 "$busgate" </dev/null >"$work/busgate.out" 2>&1 &
+# /F: the datalogger on, its entries recorded in demo.rec in the TESSERA folder.
+timeout 120 "$busgate" /Fdemo.rec </dev/null >"$work/busgate.out" 2>&1 &
 busgate_pid=$!
 wait_for grep -q "Queue BUSGATE created" "$work/busgate.out"
 "$plcsim" --log "$work/plc.log" "$root/examples/busgate/mixing-plant.scn" </dev/null >"$work/plc.out" 2>&1 &
@@ -78,9 +80,15 @@ echo
 timeout 15 tail --pid="$busgate_pid" -f /dev/null || true
 stop "$busgate_pid"
 busgate_pid=""
-echo "== Busgate's output"
-cat "$work/busgate.out"
+echo "== Busgate's output (without the datalogger's lines)"
+grep -av "^[01]:" "$work/busgate.out" | tr -d '\r'
 echo
+echo "== the first records of the recording, printed by recdump"
+if [ -x "$recdump" ]; then
+    "$recdump" "$TESSERA_DIR/demo.rec" | grep -a " bus" | head -n 8
+else
+    echo "(recdump is not built: $(stat -c %s "$TESSERA_DIR/demo.rec") bytes recorded)"
+fi
 stop "$plcsim_pid"
 plcsim_pid=""
 grep "^counters" "$work/plc.out" | tail -n 1

@@ -53,6 +53,19 @@ struct BusgateSwitches {
 };
 extern BusgateSwitches g_switches;
 
+// The switches of the debug session: set from the command line at start, changed by the console
+// keys while the transport's threads read them.
+struct DebugView {
+    std::atomic<bool> bDataLogger{false};     // /D, /F, /x; F9
+    std::atomic<bool> bShortLines{false};     // s: lines start long
+    std::atomic<bool> bSendView{true};        // F1, F5
+    std::atomic<bool> bReceiveView{true};     // F6
+    std::atomic<bool> bAliveView{true};       // F2
+    std::atomic<uint8_t> ucBusMask{3};        // bit 0 bus 0, bit 1 bus 1; keys 1 and 2
+    std::atomic<uint8_t> ucStationFilter{0};  // bus address shown alone, 0 none; Ctrl-Fn, c
+};
+extern DebugView g_debugView;
+
 // Derived at start-up from AliveInterval.
 extern uint32_t g_ulAliveDelayMs;       // AliveInterval * 1000
 extern int32_t g_lStationTimeoutMs;     // AliveInterval * 3000

@@ -45,3 +45,5 @@ bool StationAlive(uint8_t ucAddress);
 void AliveCycle();
 // The next value of a block type's sequence counter, shared by every telegram the driver builds.
 uint8_t NextSequence(uint8_t ucType);
+// The current value of a block type's sequence counter (information page).
+uint8_t SequenceCounter(uint8_t ucType);

@@ -115,4 +115,64 @@ TEST(BusgateConsoleKeys, EndTypedInAnyCaseOrEscStopsTheDriver) {
     StopFlag = 0;
 }
 
+// What the keys of a debug session asked for, in order.
+class RecordingActions : public DebugActions {
+public:
+    void ShowInformation() override { vecDone.push_back("?"); }
+    void RequestInterrogation() override { vecDone.push_back("g"); }
+    void ToggleRecording() override { vecDone.push_back("r"); }
+    void TestStation() override { vecDone.push_back("t"); }
+    void SendTestTelegram(uint8_t ucAddress) override { vecDone.push_back("#" + std::to_string(ucAddress)); }
+    void SendRawTelegram(const std::string& strText) override { vecDone.push_back("raw " + strText); }
+    std::vector<std::string> vecDone;
+};
+
+TEST(BusgateConsoleKeys, DebugKeysAndTheCommandBuffer) {
+    const struct {
+        std::vector<int> vecKeys;
+        std::vector<std::string> vecDone;
+    } kCases[] = {
+        {{'#', '3', '\r'}, {"#3"}},
+        {{'#', '5', '\r'}, {}},  // no test telegram 5, and nothing raw either
+        {{'#', '0', '\n'}, {}},
+        {{'?', 'g', 'r', 't', 'R'}, {"?", "g", "r", "t", "r"}},
+        // Once the buffer holds text, command letters are text.
+        {{'x', 'r', 't', '1', '\r'}, {"raw xrt1"}},
+        {{'a', 'b', 8, 'c', '\r'}, {"raw ac"}},
+        {{'\r'}, {}},
+    };
+    BusgateSwitches saved = g_switches;
+    g_switches.bDebug = true;
+    for (const auto& c : kCases) {
+        RecordingActions actions;
+        BusgateConsoleKeys keys(actions);
+        for (const int nKey : c.vecKeys) keys.Key(nKey);
+        EXPECT_EQ(actions.vecDone, c.vecDone) << c.vecKeys.size();
+    }
+
+    // Views: F-keys and the bus keys toggle; Ctrl-Fn filters on server station n - 1's address.
+    g_config.PlcCount = 2;
+    g_config.StationAddress[1] = 5;
+    RecordingActions actions;
+    BusgateConsoleKeys keys(actions);
+    for (const int nKey : std::vector<int>{kKeyF1, kKeyF2, kKeyF6, '1', 's', 95 * 256}) keys.Key(nKey);
+    EXPECT_FALSE(g_debugView.bSendView);
+    EXPECT_FALSE(g_debugView.bAliveView);
+    EXPECT_FALSE(g_debugView.bReceiveView);
+    EXPECT_EQ(g_debugView.ucBusMask, 2);
+    EXPECT_TRUE(g_debugView.bShortLines);
+    EXPECT_EQ(g_debugView.ucStationFilter, 5);
+    keys.Key(kKeyCtrlF1 + 3 * 256);  // station index 3: beyond PlcCount + 1
+    EXPECT_EQ(g_debugView.ucStationFilter, 5);
+    for (const int nKey : std::vector<int>{kKeyF5, kKeyF2, kKeyF6, '1', 'S', 'c'}) keys.Key(nKey);
+    EXPECT_TRUE(g_debugView.bSendView && g_debugView.bAliveView && g_debugView.bReceiveView);
+    EXPECT_EQ(g_debugView.ucBusMask, 3);
+    EXPECT_FALSE(g_debugView.bShortLines);
+    EXPECT_EQ(g_debugView.ucStationFilter, 0);
+    EXPECT_TRUE(actions.vecDone.empty());
+    EXPECT_EQ(StopFlag, 0);
+    g_switches = saved;
+    g_config = BusgateConfig{};
+}
+
 }  // namespace

@@ -155,6 +155,17 @@ TEST_F(BusgateProgram, WrongOptionIsRefusedWithExitCode2) {
     EXPECT_NE(ReadWholeFile(dir_ / "run.err").find("unknown option /Q"), std::string::npos);
 }
 
+constexpr const char* kKeyList =
+    "\nkeyfunctions (if selected) in debug session"
+    "\n  '?'       display information       esc       end session"
+    "\n  '1'       toggle view bus 1         '2'       toggle view bus 2"
+    "\n  'r'       toggle recording          's'       toggle short/long tele"
+    "\n  F2        toggle view alife tele"
+    "\n  F5        toggle view send tele     F6        toggle view receive tele"
+    "\n  F9        toggle on/off"
+    "\n  ctrl-Fn   view only one station     'c'       view all stations"
+    "\n             (F1=station1, etc.)\n\n";
+
 TEST_F(BusgateProgram, RunInfoVersionAndHelpWithoutARunningDriver) {
     std::string strOut;
     EXPECT_EQ(Run({"/?"}, strOut), 0);
@@ -169,7 +180,10 @@ TEST_F(BusgateProgram, RunInfoVersionAndHelpWithoutARunningDriver) {
                           "\n   /?       run info                   /D       debug option on"
                           "\n   /Fxxxx   recording filename         /H       help screen (n=1 or 2)"
                           "\n   /R       remove running driver      /T       timestamp on\n"
-                          "\n   example: BUSGATE /D /T /Fdatalog.001");
+                          "\n   example: BUSGATE /D /T /Fdatalog.001" +
+                          kKeyList);
+    EXPECT_EQ(Run({"/H2"}, strOut), 0);
+    EXPECT_EQ(strOut, std::string(kBanner) + kKeyList);
     EXPECT_EQ(Run({"/R"}, strOut), 1);
     EXPECT_EQ(strOut, Fatal("\n\rdriver not running"));
 }

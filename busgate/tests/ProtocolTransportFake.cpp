@@ -1,7 +1,9 @@
 #include "ProtocolTransportFake.h"
 
 #include "BusgateGlobals.h"
+#include "FdlDebug.h"
 #include "FdlTransport.h"
+#include "filetransfer/FileTransfer.h"
 
 TransportFake& Fake() {
     static TransportFake fake;
@@ -38,3 +40,8 @@ void AliveCycle() { ++Fake().cAliveCycles; }
 bool AckSlotsInUse() { return Fake().bAckSlotsInUse; }
 
 uint8_t NextSequence(uint8_t ucType) { return ++Fake().aucSequence[ucType]; }
+
+void FtRecordReceived(uint8_t, uint8_t, std::span<const uint8_t>) { ++Fake().cFileTransferRecords; }
+
+// The protocol's tests hold no transfer record: message 24 hands it back at once.
+bool TakeTransferRecord(uint32_t) { return false; }

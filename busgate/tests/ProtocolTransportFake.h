@@ -24,6 +24,7 @@ struct TransportFake {
     std::set<uint8_t> setAliveStations;
     uint8_t aucSequence[256] = {};
     int cAliveCycles = 0;
+    int cFileTransferRecords = 0;
     bool bAckSlotsInUse = true;  // keeps ProtocolPass from resting 30 ms
 };
 

@@ -8,6 +8,7 @@
 #include "AccessTrace.h"
 #include "BusgateGlobals.h"
 #include "Cp.h"
+#include "FdlDebug.h"
 #include "FdlRb.h"
 #include "Handle.h"
 #include "platform/clock.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr int kSapCount = 64;
+// The datalogger's SAP tags of a failed request with confirmation.
+constexpr uint8_t kTagWriteFailed = 20;
+constexpr uint8_t kTagNoConfirmation = 21;
 
 // Taken by one request with confirmation at a time.
 std::atomic_flag s_bRequestBusy;
@@ -95,9 +99,17 @@ int RequestWithConfirmation(int nChannel, uint8_t* pbBlock) {
     const RequestBusy busy;
     fdl_rb rb;
     std::memcpy(rb._ab, pbBlock, FDL_RB_SIZE);
-    Handle::ihi_write(nChannel, &rb);
+    const int nWrite = Handle::ihi_write(nChannel, &rb);
+    if (nWrite < 0) {
+        DataLogRequestFailure(kTagWriteFailed, nWrite, nChannel, nullptr);
+        return nWrite;
+    }
     uint8_t* pbConfirmation = nullptr;
     const int nResult = ihi_read(nChannel, true, &pbConfirmation);
-    if (nResult == 1) std::memcpy(pbBlock, pbConfirmation, FDL_RB_SIZE);
+    if (nResult == 1) {
+        std::memcpy(pbBlock, pbConfirmation, FDL_RB_SIZE);
+    } else {
+        DataLogRequestFailure(kTagNoConfirmation, nResult, nChannel, pbBlock);
+    }
     return nResult;
 }

@@ -10,6 +10,7 @@ const char* const g_apszThreadName[kThreadCount] = {
     "SndBus0", "SndBus1", "RcvBus0", "RcvBus1", "Timer", "WorkOut",
 };
 BusgateSwitches g_switches;
+DebugView g_debugView;
 uint32_t g_ulAliveDelayMs = 0;
 int32_t g_lStationTimeoutMs = 0;
 std::atomic<uint32_t> g_ulAliveCounterMs{0};

@@ -1,10 +1,34 @@
 // The message table and the console writer.
 #include "BusgateMessages.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
+
+std::atomic<ConsoleCopy> s_pfnCopy{nullptr};
+
+// Formats the text once for both the console and its copy.
+void Print(const char* pszFormat, va_list args) {
+    char szText[1024];
+    va_list argsCopy;
+    va_copy(argsCopy, args);
+    const int nLength = std::vsnprintf(szText, sizeof szText, pszFormat, argsCopy);
+    va_end(argsCopy);
+    if (nLength < 0) return;
+    if (static_cast<size_t>(nLength) >= sizeof szText) {
+        // Longer than any line the driver prints: the console gets it whole, the copy its start.
+        std::vprintf(pszFormat, args);
+    } else {
+        std::fwrite(szText, 1, static_cast<size_t>(nLength), stdout);
+    }
+    std::fflush(stdout);
+    if (const ConsoleCopy pfnCopy = s_pfnCopy.load()) {
+        pfnCopy(szText, std::min(static_cast<size_t>(nLength), sizeof szText - 1));
+    }
+}
 
 constexpr const char* kapszMessages[kBusgateMessageCount] = {
     "\n\r*** Installation failed ***",
@@ -59,14 +83,19 @@ void PrintMessage(int n, ...) {
 void PrintMessageV(int n, va_list args) {
     const char* pszText = BusgateMessageText(n);
     if (pszText == nullptr) return;
-    std::vprintf(pszText, args);
-    std::fflush(stdout);
+    Print(pszText, args);
 }
 
 void ConsolePrintf(const char* pszFormat, ...) {
     va_list args;
     va_start(args, pszFormat);
-    std::vprintf(pszFormat, args);
+    Print(pszFormat, args);
     va_end(args);
+}
+
+void ConsoleShow(const char* pchText, size_t stLength) {
+    std::fwrite(pchText, 1, stLength, stdout);
     std::fflush(stdout);
 }
+
+void SetConsoleCopy(ConsoleCopy pfnCopy) { s_pfnCopy.store(pfnCopy); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 constexpr int kBusgateMessageCount = 34;
 
@@ -15,4 +16,10 @@ const char* BusgateMessageText(int n);
 void PrintMessage(int n, ...);
 void PrintMessageV(int n, va_list args);
 
+// Console text; while a copy is set (the recorder while it records) the text goes there too.
 void ConsolePrintf(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+// Text for the console alone (the datalogger's lines: the recorder has their records).
+void ConsoleShow(const char* pchText, size_t stLength);
+// Where console text is copied to; null for nowhere. Any thread may print meanwhile.
+using ConsoleCopy = void (*)(const char* pchText, size_t stLength);
+void SetConsoleCopy(ConsoleCopy pfnCopy);

@@ -9,6 +9,8 @@
 
 #include "BusgateGlobals.h"
 #include "BusgateMessages.h"
+#include "DebugConsole.h"
+#include "Recorder.h"
 #include "FdlTransport.h"
 #include "nexa/nexa.h"
 #include "platform/beep.h"
@@ -36,6 +38,7 @@ bool BusThreadsRunning() {
 
 void RunShutdown(int nCode) {
     StopFlag = 1;
+    StopRecording();
     if (nCode != 0) PrintMessage(22, static_cast<unsigned>(nCode));
     PostProgress(22);
 
@@ -53,7 +56,7 @@ void RunShutdown(int nCode) {
 
     PrintMessage(25);
     PostProgress(25);
-    g_switches.bDataLogger = false;
+    EndDebugSession();
 
     if (g_aBus[0].nReceive >= 0 && g_aBus[0].nSend >= 0) {
         PostProgress(28);

@@ -11,6 +11,8 @@
 #include "BusgateGlobals.h"
 #include "BusgateMessages.h"
 #include "BusgateShutdown.h"
+#include "DebugConsole.h"
+#include "FileTransfer.h"
 #include "FdlAccess.h"
 #include "FdlProtocol.h"
 #include "FdlTransport.h"
@@ -41,8 +43,8 @@ void TakeServerPath(const std::string& strServerPath, BusgateConfig& fileConfig)
     std::memcpy(fileConfig.ServerPath, g_config.ServerPath, sizeof(fileConfig.ServerPath));
 }
 
-void ConnectServer() {
-    if (DosvConnectDrv("BUSGATE", g_config.ServerPath, g_ausServerStations) == 0) {
+void ConnectServer(const char* pszDriverName) {
+    if (DosvConnectDrv(pszDriverName, g_config.ServerPath, g_ausServerStations) == 0) {
         g_bServerConnected = true;
     } else if (!g_switches.bNoServerAbort) {
         FatalError(9, g_config.ServerPath);
@@ -130,11 +132,14 @@ void StartDriver(const BusgateCommandLine& commandLine, const std::filesystem::p
     bool bWriteBack = !commandLine.strServerPath.empty();
     if (bWriteBack) TakeServerPath(commandLine.strServerPath, fileConfig);
 
-    ConnectServer();
+    // A sending driver attaches beside a running one under a name of its own.
+    const char* pszDriverName = commandLine.bFileTransfer ? "BUSGATEX" : "BUSGATE";
+    ConnectServer(pszDriverName);
     if (!CreateReceiveRing(g_config.ReceiveRingSize)) FatalError(4, "Receiver");
-    PrintMessage(17, "BUSGATE");
+    PrintMessage(17, pszDriverName);
 
     DeriveTimers();
+    StartDebugSession(commandLine.strRecorderFile);
     // The limit counts the first send as well; saturated so that 65535 does not wrap to none.
     if (g_config.MaxRepeat < UINT16_MAX) ++g_config.MaxRepeat;
     InitStationMonitoring();
@@ -149,5 +154,9 @@ void StartDriver(const BusgateCommandLine& commandLine, const std::filesystem::p
     g_ucDefaultSap = kDefaultSap;
     StartThreads();
     if (g_switches.bDebug) ConsolePrintf("\n\rstop execution with 'ESC', info with '?'\n\r");
-    RequestInterrogation();
+    if (commandLine.bFileTransfer) {
+        StartFileTransfer(static_cast<uint8_t>(commandLine.usFtStation), commandLine.strFtFile);
+    } else {
+        RequestInterrogation();
+    }
 }

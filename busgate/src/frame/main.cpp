@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "BusgateCommandLine.h"
+#include "BusgateConsoleKeys.h"
 #include "BusgateGlobals.h"
 #include "BusgateMainLoop.h"
 #include "BusgateMessages.h"
 #include "BusgateSecondInstance.h"
 #include "BusgateShutdown.h"
 #include "BusgateStartup.h"
+#include "FileTransfer.h"
 #include "FdlTransport.h"
 #include "kr/KrDebugOutput.h"
 #include "kr/KrGranularity.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr size_t kPoolBytes = 16u << 20;
 constexpr unsigned kVersion[3] = {1, 4, 2};
 constexpr const char* kConfigName = "Busgate.CFG";
+constexpr int kTransferFailed = 1;
 
 volatile std::sig_atomic_t g_bStopRequested = 0;
 
@@ -44,6 +47,7 @@ int RefuseCommandLine(const std::string& strReason) {
 
 int PrintHelp(const BusgateCommandLine& commandLine) {
     if (commandLine.bHelpUsage) PrintBusgateUsage();
+    PrintKeyList();
     std::fputs("\n", stderr);
     std::fputs(kBusgatePathNote, stderr);
     return 0;
@@ -89,18 +93,15 @@ int RunBusgate(const std::vector<std::string>& vecArgs) {
     }
     if (commandLine.bHelp) return PrintHelp(commandLine);
     if (commandLine.bRemove || commandLine.bQuery) FatalError(8);
-    if (commandLine.bFileTransfer) {
-        // Sending files to a station comes with the debug console; running as a plain driver
-        // instead would look like a transfer that never reports.
-        std::fprintf(stderr, "Busgate: file transfer (/x) is not available in this version\n");
-        return 2;
-    }
+    // A file transfer needs no server: the driver goes on without one.
+    if (commandLine.bFileTransfer) g_switches.bNoServerAbort = true;
 
     ClearAckSlots();
     StartDriver(commandLine, configFile);
     RunMainLoop(g_bStopRequested);
     RunShutdown(0);
-    return 0;
+    // A script tells a failed or broken-off transfer by the exit code.
+    return commandLine.bFileTransfer && !FileTransferOk() ? kTransferFailed : 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "BusgateGlobals.h"
 #include "FdlTransport.h"
+#include "filetransfer/FileTransfer.h"
 #include "Interrogation.h"
 #include "ProtocolTexts.h"
 #include "frame/BusgateMessages.h"
@@ -74,8 +75,8 @@ void ServeDriverMessage(const DriverMessage& msg) {
             ServeRelLimits(msg);
             return;
         case 24:
-            // File transfers are not served yet; the record goes back so the server can end it.
-            FreeFtrans(msg.ulW2);
+            // The record waits for the station's file; one at a time, a second goes back.
+            if (!TakeTransferRecord(msg.ulW2)) FreeFtrans(msg.ulW2);
             return;
         case kStopOrRead:
             ServeStopOrRead(msg);

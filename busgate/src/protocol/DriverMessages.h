@@ -7,6 +7,6 @@
 void ServeDriverQueue();
 
 // Serves one message: queues its telegrams on bus 255, returns its list to the server, answers
-// object readings and stop requests (type 127). File-transfer requests (type 24) are only
-// returned to the server.
+// object readings and stop requests (type 127). A file-transfer record (type 24) is kept for the
+// station's file.
 void ServeDriverMessage(const DriverMessage& msg);

@@ -4,6 +4,7 @@
 
 #include "BusgateGlobals.h"
 #include "DelayByte.h"
+#include "FdlDebug.h"
 #include "FdlTransport.h"
 #include "TelegramRecords.h"
 #include "ValueRecord.h"
@@ -81,7 +82,7 @@ void UpdateObject(uint8_t ucType, std::span<const uint8_t> rec) {
         case 21:  // object, word
             DoDrvReceiptAccess(TgGet16(&rec[0]), TgGet16(&rec[2]));
             break;
-        default:  // stepped over: 1, 6, 7, 8, 9, 13, 19, 20, 22, 23 and, until it is served, 24
+        default:  // stepped over: 1, 6, 7, 8, 9, 13, 19, 20, 22, 23
             break;
     }
 }
@@ -91,6 +92,11 @@ void UpdateObject(uint8_t ucType, std::span<const uint8_t> rec) {
 void ApplyRecord(uint8_t ucBus, uint8_t ucSource, uint8_t ucType, std::span<const uint8_t> rec) {
     if (ucType == 2) {  // flag, 0
         AliveReceived(ucBus, ucSource, rec[0]);
+        return;
+    }
+    if (ucType == BT_FILE_TRANSFER) {
+        // The file transfer needs no server to answer a station.
+        FtRecordReceived(ucBus, ucSource, rec);
         return;
     }
     if (ucType == BT_INITIAL_UPDATE) {

@@ -13,6 +13,7 @@ enum : uint8_t {
     BT_TIME = 3,
     BT_RELATIVE_LIMIT = 16,
     BT_INITIAL_UPDATE = 17,
+    BT_FILE_TRANSFER = 24,
 };
 
 // Returned by RecordLength when the record's length cannot be read from the bytes at hand.

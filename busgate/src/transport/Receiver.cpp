@@ -3,6 +3,7 @@
 
 #include "BusgateGlobals.h"
 #include "FdlAccess.h"
+#include "FdlDebug.h"
 #include "FdlTransport.h"
 #include "Handle.h"
 #include "Telegram.h"
@@ -50,9 +51,10 @@ bool HandOverIndication(uint8_t ucBus, const uint8_t* pbBlock) {
     {
         RingBusyGuard busy(*pRing);
         const uint16_t ausHeader[kReceiveHeaderWords] = {usLength, ucBus};
-        if (usLength + kReceiveMargin > pRing->FreeWords() ||
-            !pRing->Write(ausHeader, pbTelegram, usLength))
-            return false;
+        if (usLength + kReceiveMargin > pRing->FreeWords()) return false;
+        DataLogTelegram(g_aBus[ucBus < kBusCount ? ucBus : 0].nReceive.load(), pbBlock[FDL_RB_DSAP],
+                        pbTelegram, usLength);
+        if (!pRing->Write(ausHeader, pbTelegram, usLength)) return false;
     }
     if (WantsAck(pbTelegram, usLength)) Acknowledge(ucBus, pbTelegram);
     return true;

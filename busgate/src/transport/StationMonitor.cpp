@@ -7,6 +7,7 @@
 
 #include "BusgateGlobals.h"
 #include "FdlProtocol.h"
+#include "FdlDebug.h"
 #include "FdlTransport.h"
 #include "Telegram.h"
 #include "nexa/nexa.h"
@@ -163,6 +164,8 @@ void AliveReceived(uint8_t ucBus, uint8_t ucAddress, uint8_t ucFlag) {
 void MarkStationAnswered(uint8_t ucAddress) { SetStatListFlag(ucAddress, kFlagAnswered); }
 
 void AliveCycle() {
+    // A file being sent has the bus to itself.
+    if (FtSending()) return;
     for (int nBus = 0; nBus < kBusCount; ++nBus) {
         if (g_aBus[nBus].nSend.load() < 0) continue;
         for (int n = 0; n < StatCounter(); ++n) QueueAlive(nBus, StatListAddress(n), StatListFlag(n));

@@ -5,6 +5,7 @@
 
 #include "BusgateGlobals.h"
 #include "BusgateMessages.h"
+#include "FdlDebug.h"
 #include "FdlTransport.h"
 #include "Handle.h"
 #include "FdlRb.h"
@@ -42,16 +43,18 @@ void BuildSendData(uint8_t* pbBlock, const uint8_t* pbTelegram, uint16_t usLengt
     const bool bBroadcast = ucDestination == TG_ALL_STATIONS;
     FdlInitRequest(pbBlock, bBroadcast ? FDL_SDN : FDL_SDA, static_cast<uint16_t>(usDataLength + 14),
                    FDL_RB_DATA_AREA);
-    // Acknowledgements and alive telegrams, and broadcasts, go between the partner SAPs; file
-    // transfer keeps its SAPs (3 until a transfer agrees on others); everything else uses SAP 3.
-    uint8_t ucSap = g_ucDefaultSap;
+    // Acknowledgements and alive telegrams, and broadcasts, go between the partner SAPs, except
+    // file-transfer broadcasts, which use SAP 3; file transfer to a station uses the SAPs the
+    // transfer agreed on (3 and 3 until then); everything else uses SAP 3.
+    uint8_t ucSourceSap = g_ucDefaultSap;
+    uint8_t ucDestinationSap = g_ucDefaultSap;
     if (ucType == kTypeFileTransfer) {
-        ucSap = g_ucDefaultSap;
+        if (!bBroadcast) FtSaps(ucSourceSap, ucDestinationSap);
     } else if (bBroadcast || ucType == kTypeAck || ucType == kTypeAlive) {
-        ucSap = g_ucPartnerSap;
+        ucSourceSap = ucDestinationSap = g_ucPartnerSap;
     }
-    pbBlock[FDL_RB_SSAP] = ucSap;
-    pbBlock[FDL_RB_DSAP] = ucSap;
+    pbBlock[FDL_RB_SSAP] = ucSourceSap;
+    pbBlock[FDL_RB_DSAP] = ucDestinationSap;
     pbBlock[FDL_RB_REM_ADD] = ucDestination;
     pbBlock[FDL_RB_SEND_LENGTH] = static_cast<uint8_t>(usDataLength + 2);
     pbBlock[FDL_RB_DATA1] = kTelegramOffset;
@@ -68,10 +71,20 @@ void DropStaleConfirmations(int nChannel) {
 
 enum class SendOutcome { kDone, kStopped };
 
+SendOutcome SendBlock(int nChannel, fdl_rb& block, uint16_t& usResult);
+
 SendOutcome Send(int nBus, const uint8_t* pbTelegram, uint16_t usLength, uint16_t& usResult) {
     const int nChannel = g_aBus[nBus].nSend.load();
     fdl_rb block;
     BuildSendData(block._ab, pbTelegram, usLength);
+    const SendOutcome outcome = SendBlock(nChannel, block, usResult);
+    if (outcome == SendOutcome::kDone) {
+        DataLogTelegram(nChannel, block._ab[FDL_RB_DSAP], pbTelegram, usLength, usResult);
+    }
+    return outcome;
+}
+
+SendOutcome SendBlock(int nChannel, fdl_rb& block, uint16_t& usResult) {
     DropStaleConfirmations(nChannel);
     const int nWrite = Handle::ihi_write(nChannel, &block);
     if (nWrite < 0) {
@@ -125,6 +138,8 @@ void Failed(int nBus, TelegramRing& ring, uint8_t* pbTelegram, uint16_t usLength
             if (ucRepeat < 2) {
                 if (bLast) plat::SleepMs(kFileTransferRepeatMs);
                 QueueCopy(nBus, pbTelegram, usLength, static_cast<uint8_t>(ucRepeat + 1));
+            } else {
+                FtTelegramDone(pbTelegram, usLength, false);
             }
             ring.Advance(ulWords);
             return;
@@ -157,14 +172,19 @@ bool TransmitStep(int nBus) {
     uint8_t aucTelegram[kMaxElement];
     ring.PeekBytes(kTransmitHeaderWords, aucTelegram, usLength);
     if (aucTelegram[TG_REPEAT] > g_config.MaxRepeat) {
+        // A file transfer waits for each of its telegrams: it hears of one dropped here too.
+        if (aucTelegram[TG_FIRST_BLOCK + BLOCK_TYPE] == kTypeFileTransfer) {
+            FtTelegramDone(aucTelegram, usLength, false);
+        }
         ring.Advance(ulWords);
         return true;
     }
     uint16_t usResult = kSendOk;
     if (Send(nBus, aucTelegram, usLength, usResult) == SendOutcome::kStopped) return false;
     if (usResult == kSendOk) {
-        if (aucTelegram[TG_FIRST_BLOCK + BLOCK_TYPE] == kTypeAlive)
-            MarkStationAnswered(aucTelegram[TG_DESTINATION]);
+        const uint8_t ucType = aucTelegram[TG_FIRST_BLOCK + BLOCK_TYPE];
+        if (ucType == kTypeAlive) MarkStationAnswered(aucTelegram[TG_DESTINATION]);
+        if (ucType == kTypeFileTransfer) FtTelegramDone(aucTelegram, usLength, true);
         ring.Advance(ulWords);
         return true;
     }

@@ -1,0 +1,256 @@
+// The debug session and the file transfer end to end: the driver between a private nexad and
+// plcsim's stations on a private virtual bus, its keys written to standard input as a script
+// would, and files sent to a plcsim station.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BusgateConfig.h"
+#include "BusgateConfigFile.h"
+#include "TestProcess.h"
+#include "nexa/nexa_operator.h"
+
+namespace {
+
+constexpr uint32_t kWaitMs = 20000;
+constexpr uint8_t kDriver = 2;
+
+constexpr const char* kProject = R"(NEXA-DO 1
+station 7 "Mixing plant"
+object 700 MX_LEVEL type=2 format=float station=7
+)";
+
+class BusgateDebug : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/busgate_debug_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::create_directories(dir_ / "run");
+        std::filesystem::create_directories(dir_ / "inbox");
+        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+        ::setenv("NEXA_DIR", (dir_ / "nexa").c_str(), 1);
+        ::setenv("NEXA_MEM_NAME", ("busgate_debug_" + dir_.filename().string()).c_str(), 1);
+        ::setenv("FDLBUS_DIR", (dir_ / "bus").c_str(), 1);
+        ::setenv("LINKCORE_CONF", (dir_ / "linkcore.conf").c_str(), 1);
+        ::setenv("TESSERA_DIR", dir_.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+        ::unsetenv("NEXA_DEBUG_FILE");
+        nexa::op::Disconnect();
+        std::ofstream(dir_ / "linkcore.conf") << "/CP_L2_1:/FLC bus1 2\n";
+        config_.OwnAddress = kDriver;
+        config_.BoardLetter[0] = 'A';
+        config_.AliveInterval = 1;
+        config_.MaxRepeat = 3;
+        config_.RepeatDelay = 50;
+        config_.PlcCount = 2;
+        config_.SapsPerPlc = 1;
+        config_.ReceiveRingSize = 65536;
+        config_.TransmitRingSize = 65536;
+        config_.StationAddress[1] = 4;
+        config_.StationAddress[7] = 5;
+        config_.StationList[0] = 5;
+        config_.StationList[1] = 4;
+        ASSERT_EQ(WriteBusgateConfigFile(dir_ / "Busgate.CFG", config_), 0);
+        std::ofstream(dir_ / "plant.do") << kProject;
+        server_ = std::make_unique<TestProcess>(
+            NEXAD_EXE, std::vector<std::string>{(dir_ / "plant.do").string()}, dir_ / "nexad.out",
+            dir_ / "nexad.err");
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir_ / "nexa" / "nexad.sock"); },
+                              kWaitMs));
+    }
+
+    void TearDown() override {
+        plcsim_.reset();
+        if (driver_) {
+            driver_->Signal(SIGTERM);
+            driver_->Finish(15000);
+        }
+        server_->Signal(SIGTERM);
+        server_->Finish(5000);
+        nexa::op::Disconnect();
+        std::filesystem::remove_all(dir_);
+    }
+
+    void StartDriver(const std::vector<std::string>& vecArgs, const std::string& strReady) {
+        driver_ = std::make_unique<TestProcess>(BUSGATE_EXE, vecArgs, dir_ / "busgate.out",
+                                                dir_ / "busgate.err", true);
+        ASSERT_TRUE(WaitUntil([&] { return Out().find(strReady) != std::string::npos; }, kWaitMs)) << Out();
+    }
+
+    void StartPlcsim(const std::string& strScenario) {
+        std::ofstream(dir_ / "plc.scn") << strScenario;
+        plcsim_ = std::make_unique<TestProcess>(
+            PLCSIM_EXE,
+            std::vector<std::string>{"--log", (dir_ / "plc.log").string(), (dir_ / "plc.scn").string()},
+            dir_ / "plc.out", dir_ / "plc.err", true);
+        ASSERT_TRUE(plcsim_->Started());
+    }
+
+    // Keys as a script writes them, then what the console shows once strShown appears.
+    void Type(const std::string& strKeys, const std::string& strShown) {
+        driver_->WriteInput(strKeys);
+        ASSERT_TRUE(WaitUntil([&] { return Out().find(strShown) != std::string::npos; }, kWaitMs))
+            << Out();
+    }
+
+    std::optional<int> DriverEnd() { return driver_->Finish(kWaitMs); }
+
+    std::string Out() const { return ReadWholeFile(dir_ / "busgate.out"); }
+    std::string PlcLog() const { return ReadWholeFile(dir_ / "plc.log"); }
+
+    std::filesystem::path dir_;
+    BusgateConfig config_;
+    std::unique_ptr<TestProcess> server_;
+    std::unique_ptr<TestProcess> driver_;
+    std::unique_ptr<TestProcess> plcsim_;
+};
+
+constexpr const char* kReady = "info with '?'";
+
+bool Has(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
+
+// The telegrams of one block type a station received ("rx bus1 DD SS QQ RR 00 00 TT ...").
+size_t ReceivedOfType(const std::string& strLog, const std::string& strType) {
+    size_t cFound = 0;
+    for (size_t st = 0; (st = strLog.find("rx bus1 ", st)) != std::string::npos; st += 8) {
+        if (strLog.compare(st + 8 + 18, 2, strType) == 0) ++cFound;
+    }
+    return cFound;
+}
+
+TEST_F(BusgateDebug, InformationPageTestTelegramsAndEsc) {
+    StartPlcsim(
+        "station 4 bus1 driver=2 saps=3,8 sap=3\n"
+        "alive 2\n"
+        "wait 120000\n");
+    StartDriver({"/D"}, kReady);
+    ASSERT_TRUE(WaitUntil([&] { return Has(PlcLog(), "rx bus1 04 02"); }, kWaitMs)) << PlcLog();
+
+    // "#4" sends the test telegram (type 7: records 2002 and 128) to station 4; "#5" nothing.
+    Type("#5\r#4\r", "\n\r\n\r");
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "07") == 1; }, kWaitMs)) << PlcLog();
+    EXPECT_TRUE(Has(PlcLog(), "07 00 08 04 07 D2 00 80")) << PlcLog();
+
+    Type("?", "Display Info");
+    ASSERT_TRUE(WaitUntil([&] { return Has(Out(), "TeleView:") && Has(Out().substr(Out().rfind("TeleView:")), "\n\r"); },
+                          kWaitMs));
+    const std::string strOut = Out();
+    const std::string strPage = strOut.substr(strOut.find("\n\rThreads:"));
+    for (const char* pszLine : {
+             "\n\rThreads:        RcvBus0 SndBus0 Timer   WorkOut \n\r",
+             "\n\rL2-BusAddr:     2\n\r",
+             "\n\rDoServer:       ok\n\r",
+             "\n\rFDLSAP:         2-3, 5-6\n\r",
+             "\n\rTeleCount: (00) ",
+             "\n\rALifeTele       Delay = 1000  Counter = ",
+             "\n\r  StatList:     05 04 \n\r",
+             "\n\r  StatAvl:      0000\n\r",
+             "\n\r   Recording:   not activated",
+             "\n\r   BusView:     bus0   bus1   ",
+             "\n\r   TeleView:    long  ALife  Send  Recv  \n\r",
+         }) {
+        EXPECT_TRUE(Has(strPage, pszLine)) << pszLine << "\nin:" << strPage;
+    }
+    EXPECT_TRUE(Has(strPage, "\n\rRecv/Send:      Bus0 /CP_L2_1:/FLC (")) << strPage;
+
+    // A lone Esc ends the session.
+    driver_->WriteInput("\x1b");
+    const auto code = DriverEnd();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(Has(Out(), "\n\r--- end debug session")) << Out();
+}
+
+TEST_F(BusgateDebug, ViewsChangeTheConsoleButNotTheRecorder) {
+    StartDriver({"/D", "/Frec.bin"}, kReady);
+    // Send and receive view off (F1 and F6 as xterm sends them), then a station's traffic.
+    Type("\x1bOP\x1b[17~", "--- RecvTele off");
+    const size_t stQuietFrom = Out().size();
+    StartPlcsim(
+        "station 5 bus1 driver=2 saps=3,8 sap=5\n"
+        "object 700 float 1.5\n"
+        "alive 2\n"
+        "value 700 2.75\n"
+        "wait 120000\n");
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "02") >= 2; }, kWaitMs)) << PlcLog();
+    Type("END\r", "\n\r- closing queue");
+    const auto code = DriverEnd();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+
+    // Nothing of the traffic on the console after the views went off ...
+    const std::string strQuiet = Out().substr(stQuietFrom);
+    EXPECT_FALSE(Has(strQuiet, "\r\n0:")) << strQuiet;
+    // ... while the recorder (in the TESSERA folder) has the station's value telegram and the
+    // driver's alive telegrams to it, after the console text of the keys.
+    const std::string strRec = ReadWholeFile(dir_ / "rec.bin");
+    const size_t stKeys = strRec.find("\n\r--- RecvTele off");
+    ASSERT_NE(stKeys, std::string::npos);
+    const std::string strValue("\x05\x00\x0c\x08\x02\xbc", 6);
+    const std::string strAliveToStation("\x05\x02", 2);
+    EXPECT_NE(strRec.find(strValue, stKeys), std::string::npos);
+    // An alive telegram record: header with the receive flag 0 on bus 0, data [5][2]...[2].
+    bool bSentAlive = false;
+    for (size_t st = strRec.find(strAliveToStation, stKeys); st != std::string::npos && !bSentAlive;
+         st = strRec.find(strAliveToStation, st + 1)) {
+        bSentAlive = st >= 12 && strRec[st - 12] == 24 && strRec[st - 10] == 0 && strRec[st + 6] == 2;
+    }
+    EXPECT_TRUE(bSentAlive);
+}
+
+// A station with files=inbox takes the file; its log says what it wrote.
+std::string FileStation(const std::string& strSteps = "") {
+    return "station 5 bus1 driver=2 saps=3,8 sap=5 files=inbox\n" + strSteps + "wait 120000\n";
+}
+
+std::string WriteFile(const std::filesystem::path& file, size_t stLength) {
+    std::string strData;
+    for (size_t st = 0; st < stLength; ++st) strData.push_back(static_cast<char>((st * 7 + 3) & 0xFF));
+    std::ofstream(file, std::ios::binary) << strData;
+    return strData;
+}
+
+TEST_F(BusgateDebug, FileArrivesByteForByte) {
+    StartPlcsim(FileStation());
+    // Three whole chunks and an odd rest.
+    const std::string strData = WriteFile(dir_ / "recipe.dat", 3 * 208 + 5);
+    StartDriver({"/x5", (dir_ / "recipe.dat").string()}, "transfer");
+    const auto code = DriverEnd();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << Out();
+    EXPECT_TRUE(Has(Out(), "\n\r?o....c\n\r transfer ok ")) << Out();
+    EXPECT_EQ(ReadWholeFile(dir_ / "inbox" / "recipe.dat"), strData) << PlcLog();
+    EXPECT_TRUE(Has(PlcLog(), "file 5 received recipe.dat 629 bytes")) << PlcLog();
+}
+
+TEST_F(BusgateDebug, RefusedAccessAndFailingChunkEndTheRunWithAnError) {
+    const struct {
+        const char* pszStep;
+        const char* pszOut;
+    } kCases[] = {
+        {"files refuse\n", "\n\r*** file transfer refused by station 5"},
+        {"files fail-chunk 2\n", "\n\rtransfer stoped"},
+        {"files error 2\n", "\n\r*** error file transfer open"},
+    };
+    WriteFile(dir_ / "recipe.dat", 500);
+    for (const auto& c : kCases) {
+        StartPlcsim(FileStation(c.pszStep));
+        StartDriver({"/x5", (dir_ / "recipe.dat").string()}, "\n\r?");
+        const auto code = DriverEnd();
+        ASSERT_TRUE(code.has_value()) << c.pszStep;
+        EXPECT_NE(*code, 0) << c.pszStep << Out();
+        EXPECT_TRUE(Has(Out(), c.pszOut)) << c.pszStep << Out();
+        EXPECT_FALSE(Has(Out(), "transfer ok")) << c.pszStep;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "inbox" / "recipe.dat")) << c.pszStep;
+        plcsim_.reset();
+    }
+}
+
+}  // namespace
