@@ -8,7 +8,7 @@ namespace {
 
 constexpr size_t kRecordHead = 6;  // kind, record length
 constexpr size_t kHandshakeSize = 12;
-constexpr size_t kErrorSize = 10;  // the SAP word of a handshake means nothing in a report
+constexpr size_t kErrorSize = 10;
 constexpr size_t kHeaderRecordSize = 34;
 constexpr size_t kCloseSize = 38;
 
@@ -72,14 +72,16 @@ void Put32(std::vector<uint8_t>& bytes, uint32_t ul) {
     Put16(bytes, static_cast<uint16_t>(ul >> 16));
 }
 
+// A telegram of one record; the block's record size is 0, as the records differ in length.
 std::vector<uint8_t> ShortRecordTelegram(const TelegramHead& head, FileKind kind, uint32_t ulValue,
-                                         uint16_t usSap) {
+                                         std::optional<uint16_t> sap) {
+    const size_t stLength = sap ? kHandshakeSize : kErrorSize;
     std::vector<uint8_t> telegram = {
-        head.destination, head.source, head.sequence, 0, 0, 0, kBlockFile, 0, 0, kHandshakeSize};
+        head.destination, head.source, head.sequence, 0, 0, 0, kBlockFile, 0, 0, 0};
     Put32(telegram, static_cast<uint32_t>(kind));
-    Put16(telegram, kHandshakeSize);
+    Put16(telegram, static_cast<uint16_t>(stLength));
     Put32(telegram, ulValue);
-    Put16(telegram, usSap);
+    if (sap) Put16(telegram, *sap);
     const auto usBlockLength = static_cast<uint16_t>(telegram.size() - kHeaderSize);
     telegram[kHeaderSize + 1] = static_cast<uint8_t>(usBlockLength >> 8);
     telegram[kHeaderSize + 2] = static_cast<uint8_t>(usBlockLength);
@@ -123,7 +125,7 @@ std::vector<uint8_t> FileHandshakeTelegram(const TelegramHead& head, uint32_t ul
 }
 
 std::vector<uint8_t> FileErrorTelegram(const TelegramHead& head, uint32_t ulStage) {
-    return ShortRecordTelegram(head, FileKind::kError, ulStage, 0);
+    return ShortRecordTelegram(head, FileKind::kError, ulStage, std::nullopt);
 }
 
 }  // namespace plcsim

@@ -12,13 +12,14 @@
 //
 // | kind   | length | fields after the kind and length                                        |
 // |--------|--------|-------------------------------------------------------------------------|
-// | 1, 5   | 12     | value (u32), SAP (u16)                                                  |
+// | 1      | 12     | value (u32), SAP (u16)                                                  |
+// | 5      | 10     | stage (u32)                                                             |
 // | 2      | 34     | name (16 bytes, NUL-padded), size, modification time, 0 (u32 each)      |
-// | 3      | 34 + n | chunk, file offset, n, checksum (u32 each), n data bytes (+1 pad if odd)|
+// | 3      | 22 + n | chunk, file offset, n, checksum (u32 each), n data bytes (+1 pad if odd)|
 // | 4      | 38     | name (16), size, modification time, bytes sent, total bytes sent (u32)  |
 //
-// The data bytes start at offset 22; the stated record length of a data record is 34 + n, which
-// is more than the record holds, so only the bytes the block really has are trusted.
+// The data bytes start at offset 22. Some senders state 34 + n as a data record's length, more
+// than the record holds, so only the bytes the block really has are trusted.
 #pragma once
 
 #include <cstdint>

@@ -67,9 +67,9 @@ TEST(FileRecord, SplitRefusesRecordsThatDoNotFit) {
 
 TEST(FileRecord, AnswersAreOneLittleEndianRecordInABigEndianBlock) {
     EXPECT_EQ(FileHandshakeTelegram({1, 5, 9}, kFileGranted, 24),
-              (Bytes{1, 5, 9, 0, 0, 0, 24, 0, 16, 12, 1, 0, 0, 0, 12, 0, 2, 0, 0, 0, 24, 0}));
+              (Bytes{1, 5, 9, 0, 0, 0, 24, 0, 16, 0, 1, 0, 0, 0, 12, 0, 2, 0, 0, 0, 24, 0}));
     EXPECT_EQ(FileErrorTelegram({1, 5, 0}, kStageData),
-              (Bytes{1, 5, 0, 0, 0, 0, 24, 0, 16, 12, 5, 0, 0, 0, 12, 0, 3, 0, 0, 0, 0, 0}));
+              (Bytes{1, 5, 0, 0, 0, 0, 24, 0, 14, 0, 5, 0, 0, 0, 10, 0, 3, 0, 0, 0}));
 }
 
 }  // namespace

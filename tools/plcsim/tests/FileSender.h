@@ -44,7 +44,8 @@ inline Bytes HeaderRecord(const std::string& name, uint32_t ulSize, uint32_t ulM
     return record;
 }
 
-// The stated length is 34 + n; the record holds 22 + n bytes and one pad byte when n is odd.
+// States 34 + n as its length, as some senders do; the record holds 22 + n bytes and one pad
+// byte when n is odd.
 inline Bytes DataRecord(uint32_t ulChunk, uint32_t ulOffset, std::span<const uint8_t> data,
                         uint32_t ulChecksumDelta = 0) {
     Bytes record;
