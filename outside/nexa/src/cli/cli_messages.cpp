@@ -12,14 +12,13 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "wire/protocol.h"
 
 namespace nexa::cli {
 namespace {
 
 constexpr uint32_t kMsgTime = 1;
-constexpr uint32_t kMsgAckn = 9;
 constexpr uint32_t kMsgSetValue = 14;
-constexpr uint32_t kMsgRelLimits = 16;
 constexpr uint32_t kMsgInterrogation = 17;
 constexpr uint32_t kMsgStop = 127;
 constexpr uint16_t kAutomatic = 127;
@@ -32,7 +31,7 @@ int ForEachObject(uint16_t from, uint16_t to, const std::function<void(const op:
     uint32_t next = from;
     while (next <= to) {
         std::vector<op::ObjectRow> rows;
-        int result = op::ListObjects(static_cast<uint16_t>(next), 256, rows);
+        int result = op::ListObjects(static_cast<uint16_t>(next), kObjectPage, rows);
         if (result != 0) return result;
         if (rows.empty()) break;
         for (const op::ObjectRow& row : rows) {

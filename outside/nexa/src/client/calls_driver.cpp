@@ -53,7 +53,7 @@ int WriteQueue(const char* pszDriver, nexa::QueueEnd end, uint32_t ulKind, uint3
     if (!name.empty() && !nexa::IsValidName(name)) return NEXA_ERR_ARGUMENT;
     Request request(Op::kWriteQueue);
     auto& body = request.Body();
-    body.U8(0);
+    body.U8(static_cast<uint8_t>(nexa::QueueTarget::kDriver));
     body.Text(name);
     body.U16(0);
     body.U8(static_cast<uint8_t>(end));
@@ -197,12 +197,13 @@ int DoDrvGetTimeEx(uint32_t* pulJulDay, uint32_t* pulTimeOfDay) {
 int DoDrvSetTime(const uint8_t* pbTime12) {
     if (!pbTime12) return NEXA_ERR_ARGUMENT;
     Request request(Op::kSetTime);
-    request.Body().Bytes({pbTime12, 12});
+    request.Body().Bytes({pbTime12, nexa::kStationTimeBytes});
     return Session::Instance().Call(request);
 }
 
 int DosvDrvSetSttnSts(uint16_t usStation, uint16_t usState) {
-    if (usStation > nexa::kAllStations || usState > 3) return NEXA_ERR_ARGUMENT;
+    if (usStation > nexa::kAllStations || usState > nexa::kMaxStationState)
+        return NEXA_ERR_ARGUMENT;
     Request request(Op::kSetStationState);
     request.Body().U16(usStation);
     request.Body().U16(usState);

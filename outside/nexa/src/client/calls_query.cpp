@@ -23,12 +23,12 @@ int QueryPair(Request& request, TFVAL* out) {
     return 0;
 }
 
-int ObjInfo(OBJNUM obj, uint8_t which, TFVAL* out) {
+int ObjInfo(OBJNUM obj, nexa::ObjInfoField which, TFVAL* out) {
     int32_t known = Session::Instance().CheckObject(obj);
     if (known != 0) return known;
     Request request(Op::kGetObjInfo);
     request.Body().U16(obj);
-    request.Body().U8(which);
+    request.Body().U8(static_cast<uint8_t>(which));
     return QueryPair(request, out);
 }
 
@@ -95,9 +95,15 @@ OBJNUM DoGetObjNumHelper(const char* pszPointId) {
     return static_cast<OBJNUM>(number.ulData);
 }
 
-int DoGetObjTyp(OBJNUM obj, TFVAL* ptfType) { return ObjInfo(obj, 0, ptfType); }
-int DoIsRefObj(OBJNUM obj, TFVAL* ptfIsRef) { return ObjInfo(obj, 1, ptfIsRef); }
-int DoGetStationId(OBJNUM obj, TFVAL* ptfStation) { return ObjInfo(obj, 2, ptfStation); }
+int DoGetObjTyp(OBJNUM obj, TFVAL* ptfType) {
+    return ObjInfo(obj, nexa::ObjInfoField::kType, ptfType);
+}
+int DoIsRefObj(OBJNUM obj, TFVAL* ptfIsRef) {
+    return ObjInfo(obj, nexa::ObjInfoField::kIsRef, ptfIsRef);
+}
+int DoGetStationId(OBJNUM obj, TFVAL* ptfStation) {
+    return ObjInfo(obj, nexa::ObjInfoField::kStation, ptfStation);
+}
 
 int DoGetPoValAdr(OBJNUM obj, TFTEXT* ptx) { return GetText(obj, TextField::kPoValAdr, ptx); }
 int DoGetPointId(OBJNUM obj, TFTEXT* ptx) { return GetText(obj, TextField::kPointId, ptx); }

@@ -9,15 +9,13 @@ using nexa::UpdateKind;
 
 namespace {
 
-constexpr uint32_t kMsPerDay = 86400000;
-
 bool RecordFits(const FVAL* record) { return !record || record->ulCount <= NEXA_MAX_PAIRS; }
 
 // Starts the update's request after the checks every update shares; returns a result other than
 // 0 when the update is refused.
 int Begin(Request& request, OBJNUM obj, UpdateKind kind, bool hasTime, uint32_t ulJulDay,
           uint32_t ulTimeOfDay) {
-    if (hasTime && ulTimeOfDay >= kMsPerDay) return NEXA_ERR_ARGUMENT;
+    if (hasTime && ulTimeOfDay >= nexa::kMsPerDay) return NEXA_ERR_ARGUMENT;
     if (!Session::Instance().DriverAttached()) return NEXA_ERR_REFUSED;
     int32_t known = Session::Instance().CheckObject(obj);
     if (known != 0) return known;

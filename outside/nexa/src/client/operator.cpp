@@ -40,7 +40,8 @@ int WriteMessage(const Destination& to, bool head, uint32_t kind, uint32_t w1, u
     if (to.station >= static_cast<int>(kAllStations)) return NEXA_ERR_ARGUMENT;
     Request request(Op::kWriteQueue);
     auto& body = request.Body();
-    body.U8(to.station >= 0 ? 1 : 0);
+    body.U8(
+        static_cast<uint8_t>(to.station >= 0 ? QueueTarget::kStationOwner : QueueTarget::kDriver));
     body.Text(to.driver);
     body.U16(static_cast<uint16_t>(to.station >= 0 ? to.station : 0));
     body.U8(static_cast<uint8_t>(head ? QueueEnd::kHead : QueueEnd::kTail));
@@ -63,7 +64,7 @@ int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows) {
         row.type = in.U8();
         row.format = in.U8();
         uint16_t station = in.U16();
-        row.station = station == 0xFFFF ? -1 : station;
+        row.station = station == kNoStation ? -1 : station;
         row.value = GetRecord(in);
         row.status = in.U32();
         row.julDay = in.U32();

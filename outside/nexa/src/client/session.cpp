@@ -26,23 +26,6 @@ std::string ProgramName() {
     return name.empty() ? std::string("client") : name;
 }
 
-bool AnswersLocally(Op op) {
-    switch (op) {
-        case Op::kGetValue:
-        case Op::kGetStatus:
-        case Op::kGetObjNum:
-        case Op::kGetObjInfo:
-        case Op::kGetText:
-        case Op::kGetAttribute:
-        case Op::kGetSections:
-        case Op::kListObjects:
-        case Op::kSetLanguage:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 Request::Request(Op op, uint16_t flags) : op_(op) {
@@ -89,7 +72,8 @@ int32_t Session::Exchange(Request& request, std::vector<uint8_t>* body, bool pos
     int32_t ready = EnsureConnected();
     if (ready != 0) return ready;
     if (localState_) {
-        return AnswersLocally(request.GetOp()) ? LocalCall(request, body) : NEXA_ERR_NO_SERVER;
+        return HasProperty(request.GetOp(), kAnswersLocally) ? LocalCall(request, body)
+                                                             : NEXA_ERR_NO_SERVER;
     }
     if (posted) {
         bool first = posted_.empty();

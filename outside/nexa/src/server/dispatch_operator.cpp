@@ -4,15 +4,12 @@
 #include "server/dispatcher.h"
 
 namespace nexa {
-namespace {
-constexpr uint16_t kObjectPage = 256;
-}
 
 // Request: first object number, most entries. Reply: count, then per object its number, point
-// id, type, format, station (0xFFFF none), value record, status, time, text and update count. A
-// page ends early where the next row would not fit in one frame; the caller goes on after its
-// last row.
-int32_t Dispatcher::ListObjects(ByteReader& in, ByteWriter& out) {
+// id, type, format, station (kNoStation for none), value record, status, time, text and update
+// count. A page ends early where the next row would not fit in one frame; the caller goes on after
+// its last row.
+Verdict Dispatcher::ListObjects(ByteReader& in, ByteWriter& out) {
     uint16_t from = in.U16();
     uint16_t most = in.U16();
     if (!in.Ok()) return kMalformed;
@@ -29,7 +26,7 @@ int32_t Dispatcher::ListObjects(ByteReader& in, ByteWriter& out) {
         rows.Text(def.pointId);
         rows.U8(def.type);
         rows.U8(static_cast<uint8_t>(def.format));
-        rows.U16(def.station ? *def.station : 0xFFFF);
+        rows.U16(def.station ? *def.station : kNoStation);
         PutRecord(rows, object.value);
         rows.U32(object.status);
         rows.U32(object.julDay);
@@ -46,7 +43,7 @@ int32_t Dispatcher::ListObjects(ByteReader& in, ByteWriter& out) {
     return 0;
 }
 
-int32_t Dispatcher::ListDrivers(ByteWriter& out) {
+Verdict Dispatcher::ListDrivers(ByteWriter& out) {
     out.U16(static_cast<uint16_t>(state_.Drivers().size()));
     for (const auto& [name, driver] : state_.Drivers()) {
         out.Text(name);
@@ -66,7 +63,7 @@ int32_t Dispatcher::ListDrivers(ByteWriter& out) {
 }
 
 // Every defined station and every station with a state: number, description, state, owner.
-int32_t Dispatcher::ListStations(ByteWriter& out) {
+Verdict Dispatcher::ListStations(ByteWriter& out) {
     const auto& states = state_.StationStates();
     std::vector<uint16_t> numbers;
     for (uint16_t s = 0; s < kAllStations; ++s) {
@@ -84,7 +81,7 @@ int32_t Dispatcher::ListStations(ByteWriter& out) {
     return 0;
 }
 
-int32_t Dispatcher::ListWatchdogs(ByteWriter& out) {
+Verdict Dispatcher::ListWatchdogs(ByteWriter& out) {
     out.U16(static_cast<uint16_t>(state_.Watchdogs().size()));
     uint64_t now = WallClockMs();
     for (const auto& [program, record] : state_.Watchdogs()) {
@@ -96,7 +93,7 @@ int32_t Dispatcher::ListWatchdogs(ByteWriter& out) {
     return 0;
 }
 
-int32_t Dispatcher::ListSeen(ByteWriter& out) {
+Verdict Dispatcher::ListSeen(ByteWriter& out) {
     out.U16(static_cast<uint16_t>(state_.Seen().size()));
     uint64_t now = WallClockMs();
     for (const SeenRecord& record : state_.Seen()) {
@@ -113,7 +110,7 @@ int32_t Dispatcher::ListSeen(ByteWriter& out) {
 // Request: object number, first limit number. Reply: last word, receipt word, the initial update
 // when there is one, then the limits from the first number on (dynamic flag, then number, delays
 // and value record) as far as they fit in one frame, and whether more follow.
-int32_t Dispatcher::ShowObject(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::ShowObject(ByteReader& in, ByteWriter& out) {
     uint16_t number = in.U16();
     uint16_t firstLimit = in.U16();
     if (!in.Ok()) return kMalformed;

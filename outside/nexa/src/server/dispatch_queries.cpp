@@ -6,8 +6,6 @@
 namespace nexa {
 namespace {
 
-constexpr size_t kSectionPage = 1000;
-
 void PutTextResult(ByteWriter& out, const std::string& text) {
     out.U32(text.empty() ? 0u : static_cast<uint32_t>(NEXA_TAG_TEXT));
     out.Text(text);
@@ -15,7 +13,7 @@ void PutTextResult(ByteWriter& out, const std::string& text) {
 
 }  // namespace
 
-int32_t Dispatcher::GetValue(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::GetValue(ByteReader& in, ByteWriter& out) {
     uint16_t number = in.U16();
     if (!in.Ok()) return kMalformed;
     const ObjectState* object = state_.Objects().Find(number);
@@ -24,7 +22,7 @@ int32_t Dispatcher::GetValue(ByteReader& in, ByteWriter& out) {
     return 0;
 }
 
-int32_t Dispatcher::GetStatus(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::GetStatus(ByteReader& in, ByteWriter& out) {
     uint16_t number = in.U16();
     if (!in.Ok()) return kMalformed;
     const ObjectState* object = state_.Objects().Find(number);
@@ -33,7 +31,7 @@ int32_t Dispatcher::GetStatus(ByteReader& in, ByteWriter& out) {
     return 0;
 }
 
-int32_t Dispatcher::GetObjNum(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::GetObjNum(ByteReader& in, ByteWriter& out) {
     std::string pointId = in.Text(kMaxPointIdLength);
     if (!in.Ok()) return kMalformed;
     uint16_t number = state_.Objects().NumberOf(pointId);
@@ -42,18 +40,19 @@ int32_t Dispatcher::GetObjNum(ByteReader& in, ByteWriter& out) {
     return 0;
 }
 
-// Which: 0 type, 1 reference flag, 2 station.
-int32_t Dispatcher::GetObjInfo(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::GetObjInfo(ByteReader& in, ByteWriter& out) {
     uint16_t number = in.U16();
-    uint8_t which = in.U8();
-    if (!in.Ok() || which > 2) return kMalformed;
+    auto which = static_cast<ObjInfoField>(in.U8());
+    if (!in.Ok() || static_cast<uint8_t>(which) > static_cast<uint8_t>(ObjInfoField::kStation)) {
+        return kMalformed;
+    }
     const ObjectState* object = state_.Objects().Find(number);
     if (!object) return NEXA_ERR_NO_OBJECT;
     const ObjectDef& def = *object->def;
     uint32_t datum = 0;
-    if (which == 0) datum = def.type;
-    if (which == 1) datum = def.isRef ? 1 : 0;
-    if (which == 2) {
+    if (which == ObjInfoField::kType) datum = def.type;
+    if (which == ObjInfoField::kIsRef) datum = def.isRef ? 1 : 0;
+    if (which == ObjInfoField::kStation) {
         if (!def.station) return NEXA_ERR_NO_OBJECT;
         datum = *def.station;
     }
@@ -61,7 +60,7 @@ int32_t Dispatcher::GetObjInfo(ByteReader& in, ByteWriter& out) {
     return 0;
 }
 
-int32_t Dispatcher::GetText(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::GetText(ByteReader& in, ByteWriter& out) {
     uint16_t number = in.U16();
     auto field = static_cast<TextField>(in.U8());
     if (!in.Ok() || static_cast<uint8_t>(field) > static_cast<uint8_t>(TextField::kPoValAdr)) {
@@ -93,7 +92,7 @@ int32_t Dispatcher::GetText(ByteReader& in, ByteWriter& out) {
     return 0;
 }
 
-int32_t Dispatcher::GetAttribute(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::GetAttribute(ByteReader& in, ByteWriter& out) {
     TFVAL object = GetPair(in);
     TFVAL attribute = GetPair(in);
     if (!in.Ok()) return kMalformed;
@@ -111,7 +110,7 @@ int32_t Dispatcher::GetAttribute(ByteReader& in, ByteWriter& out) {
 
 // Request: directory flag, first entry. Reply: total entries, count, then per entry the section
 // name and (not for the directory) the member's point id.
-int32_t Dispatcher::GetSections(ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::GetSections(ByteReader& in, ByteWriter& out) {
     uint8_t directory = in.U8();
     uint32_t start = in.U32();
     if (!in.Ok() || directory > 1) return kMalformed;

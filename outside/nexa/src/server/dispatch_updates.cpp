@@ -4,8 +4,6 @@
 namespace nexa {
 namespace {
 
-constexpr uint32_t kMsPerDay = 86400000;
-
 void ApplyLimit(ObjectState& object, UpdateKind kind, const DOLIMIT& limit) {
     LimitState& target = object.limits[limit.usLimit];
     if (kind == UpdateKind::kDelay || kind == UpdateKind::kParams) {
@@ -34,7 +32,7 @@ void ApplyInitial(ObjectState& object, const DOINITUPD& init) {
 }  // namespace
 
 // Body: object, kind, has-time flag, julian day, time of day, then the kind's fields.
-int32_t Dispatcher::Update(ClientContext& client, ByteReader& in) {
+Verdict Dispatcher::Update(Driver* driver, ByteReader& in) {
     uint16_t number = in.U16();
     auto kind = static_cast<UpdateKind>(in.U8());
     uint8_t hasTime = in.U8();
@@ -85,7 +83,7 @@ int32_t Dispatcher::Update(ClientContext& client, ByteReader& in) {
             return kMalformed;
     }
     if (!in.Ok()) return kMalformed;
-    if (!AttachedDriver(client)) return NEXA_ERR_REFUSED;
+    if (!driver) return NEXA_ERR_REFUSED;
     ObjectState* object = state_.Objects().Find(number);
     if (!object) return NEXA_ERR_NO_OBJECT;
 

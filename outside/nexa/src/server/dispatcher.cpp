@@ -7,8 +7,6 @@
 namespace nexa {
 namespace {
 
-bool IsPostable(Op op) { return op == Op::kUpdate; }
-
 bool FtransHeaderFits(std::span<const uint8_t> list) {
     FTRANS header;
     std::memcpy(&header, list.data(), sizeof header);
@@ -20,18 +18,19 @@ bool FtransHeaderFits(std::span<const uint8_t> list) {
 Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> request,
                            ByteWriter& reply) {
     ByteReader in(request);
-    auto op = static_cast<Op>(in.U16());
+    const OpInfo* info = FindOperation(in.U16());
     uint16_t flags = in.U16();
-    if (!in.Ok() || (flags & ~kRequestPosted) != 0) return Outcome::kClose;
+    if (!in.Ok() || !info || (flags & ~kRequestPosted) != 0) return Outcome::kClose;
     bool posted = (flags & kRequestPosted) != 0;
-    if (posted && !IsPostable(op)) return Outcome::kClose;
-    if (!client.greeted && op != Op::kHello) return Outcome::kClose;
+    if (posted && !(info->properties & kPostable)) return Outcome::kClose;
+    if (!client.greeted && info->op != Op::kHello) return Outcome::kClose;
     state_.Touch(client, WallClockMs());
+    Driver* driver = (info->properties & kNeedsDriver) ? AttachedDriver(client) : nullptr;
 
     ByteWriter body;
-    int32_t result = kMalformed;
+    Verdict result = kMalformed;
     bool shutdown = false;
-    switch (op) {
+    switch (info->op) {
         case Op::kHello:
             result = Hello(client, in, body);
             break;
@@ -39,22 +38,22 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
             result = AttachDriver(client, in);
             break;
         case Op::kDetachDriver:
-            result = DetachDriver(client);
+            result = DetachDriver(client, driver);
             break;
         case Op::kQueryQueue:
-            result = QueryQueue(client, body);
+            result = QueryQueue(driver, body);
             break;
         case Op::kReadQueue:
-            result = ReadQueue(client, body);
+            result = ReadQueue(driver, body);
             break;
         case Op::kWriteQueue:
             result = WriteQueue(client, in);
             break;
         case Op::kUpdate:
-            result = Update(client, in);
+            result = Update(driver, in);
             break;
         case Op::kSetTime:
-            result = SetTime(client, in);
+            result = SetTime(driver, in);
             break;
         case Op::kGetTime: {
             uint64_t now = WallClockMs();
@@ -64,10 +63,10 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
             break;
         }
         case Op::kSetStationState:
-            result = SetStationState(client, in);
+            result = SetStationState(driver, in);
             break;
         case Op::kFtransReceived:
-            result = FtransReceived(client, in);
+            result = FtransReceived(driver, in);
             break;
         case Op::kWatchdog:
             result = Watchdog(client, in);
@@ -135,10 +134,10 @@ Outcome Dispatcher::Handle(ClientContext& client, std::span<const uint8_t> reque
             shutdown = true;
             break;
     }
-    if (result == kMalformed || !in.AtEnd()) return Outcome::kClose;
+    if (!result || !in.AtEnd()) return Outcome::kClose;
     // A posted update the client should have refused itself means the client is broken.
-    if (posted) return result == 0 ? Outcome::kNoReply : Outcome::kClose;
-    reply.I32(result);
+    if (posted) return *result == 0 ? Outcome::kNoReply : Outcome::kClose;
+    reply.I32(*result);
     reply.Bytes(body.Data());
     return shutdown ? Outcome::kShutdown : Outcome::kReply;
 }
@@ -157,7 +156,7 @@ void Dispatcher::ClientGone(ClientContext& client) {
     }
 }
 
-int32_t Dispatcher::Hello(ClientContext& client, ByteReader& in, ByteWriter& out) {
+Verdict Dispatcher::Hello(ClientContext& client, ByteReader& in, ByteWriter& out) {
     uint32_t magic = in.U32();
     uint16_t version = in.U16();
     std::string program = in.Text(kMaxNameLength);
@@ -181,7 +180,7 @@ Driver* Dispatcher::AttachedDriver(const ClientContext& client) {
     return driver && driver->clientId == client.id ? driver : nullptr;
 }
 
-int32_t Dispatcher::AttachDriver(ClientContext& client, ByteReader& in) {
+Verdict Dispatcher::AttachDriver(ClientContext& client, ByteReader& in) {
     std::string name = in.Text(kMaxNameLength);
     std::string serverPath = in.Text(kMaxPathLength);
     uint16_t count = in.U16();
@@ -205,23 +204,21 @@ int32_t Dispatcher::AttachDriver(ClientContext& client, ByteReader& in) {
     return 0;
 }
 
-int32_t Dispatcher::DetachDriver(ClientContext& client) {
-    if (!AttachedDriver(client)) return NEXA_ERR_REFUSED;
+Verdict Dispatcher::DetachDriver(ClientContext& client, Driver* driver) {
+    if (!driver) return NEXA_ERR_REFUSED;
     size_t dropped = state_.DetachDriver(client, SeenState::kDetached, WallClockMs());
     Log("driver %s detached (%zu queued messages dropped)", client.driver.c_str(), dropped);
     client.driver.clear();
     return 0;
 }
 
-int32_t Dispatcher::QueryQueue(ClientContext& client, ByteWriter& out) {
-    Driver* driver = AttachedDriver(client);
+Verdict Dispatcher::QueryQueue(Driver* driver, ByteWriter& out) {
     if (!driver) return NEXA_ERR_REFUSED;
     out.U32(static_cast<uint32_t>(driver->queue.size()));
     return 0;
 }
 
-int32_t Dispatcher::ReadQueue(ClientContext& client, ByteWriter& out) {
-    Driver* driver = AttachedDriver(client);
+Verdict Dispatcher::ReadQueue(Driver* driver, ByteWriter& out) {
     if (!driver) return NEXA_ERR_REFUSED;
     if (driver->queue.empty()) return NEXA_ERR_EMPTY;
     QueuedMessage message = std::move(driver->queue.front());
@@ -236,10 +233,10 @@ int32_t Dispatcher::ReadQueue(ClientContext& client, ByteWriter& out) {
     return 0;
 }
 
-// Target: 0 a driver by name (empty = the caller's own), 1 the driver serving a station.
+// The target is a driver by name (empty = the caller's own) or the driver serving a station.
 // A message of type 9, 16 or 24 may carry its list; the size must match the message's count.
-int32_t Dispatcher::WriteQueue(ClientContext& client, ByteReader& in) {
-    uint8_t target = in.U8();
+Verdict Dispatcher::WriteQueue(ClientContext& client, ByteReader& in) {
+    auto target = static_cast<QueueTarget>(in.U8());
     std::string name = in.Text(kMaxNameLength);
     uint16_t station = in.U16();
     auto end = static_cast<QueueEnd>(in.U8());
@@ -249,7 +246,9 @@ int32_t Dispatcher::WriteQueue(ClientContext& client, ByteReader& in) {
     message.w2 = in.U32();
     uint8_t hasList = in.U8();
     uint32_t listBytes = in.U32();
-    if (!in.Ok() || target > 1 || static_cast<uint8_t>(end) > 1 || hasList > 1 ||
+    if (!in.Ok() ||
+        static_cast<uint8_t>(target) > static_cast<uint8_t>(QueueTarget::kStationOwner) ||
+        static_cast<uint8_t>(end) > static_cast<uint8_t>(QueueEnd::kHead) || hasList > 1 ||
         listBytes > in.Remaining() || (!hasList && listBytes != 0)) {
         return kMalformed;
     }
@@ -264,7 +263,7 @@ int32_t Dispatcher::WriteQueue(ClientContext& client, ByteReader& in) {
         message.list.assign(list.begin(), list.end());
     }
     Driver* driver = nullptr;
-    if (target == 1) {
+    if (target == QueueTarget::kStationOwner) {
         if (station >= kAllStations) return NEXA_ERR_ARGUMENT;
         driver = state_.StationOwner(station);
     } else {
@@ -275,7 +274,7 @@ int32_t Dispatcher::WriteQueue(ClientContext& client, ByteReader& in) {
         if (driver->overflows++ % 1000 == 0) {
             Log("queue of driver %s is full (%zu messages): message %u from pid %u refused "
                 "(%llu refused so far)",
-                driver->name.c_str(), kMaxQueueMessages, message.kind & 0xFFFF, client.pid,
+                driver->name.c_str(), kMaxQueueMessages, message.kind & kMsgTypeMask, client.pid,
                 static_cast<unsigned long long>(driver->overflows));
         }
         return NEXA_ERR_QUEUE_FULL;
@@ -289,23 +288,22 @@ int32_t Dispatcher::WriteQueue(ClientContext& client, ByteReader& in) {
     return 0;
 }
 
-int32_t Dispatcher::SetTime(ClientContext& client, ByteReader& in) {
-    auto raw = in.Bytes(12);
+Verdict Dispatcher::SetTime(Driver* driver, ByteReader& in) {
+    auto raw = in.Bytes(kStationTimeBytes);
     if (!in.Ok()) return kMalformed;
-    if (!AttachedDriver(client)) return NEXA_ERR_REFUSED;
-    std::array<uint8_t, 12> time{};
+    if (!driver) return NEXA_ERR_REFUSED;
+    std::array<uint8_t, kStationTimeBytes> time{};
     std::memcpy(time.data(), raw.data(), time.size());
     state_.SetStationTime(time);
     return 0;
 }
 
-int32_t Dispatcher::SetStationState(ClientContext& client, ByteReader& in) {
+Verdict Dispatcher::SetStationState(Driver* driver, ByteReader& in) {
     uint16_t station = in.U16();
     uint16_t stationState = in.U16();
     if (!in.Ok()) return kMalformed;
-    Driver* driver = AttachedDriver(client);
     if (!driver) return NEXA_ERR_REFUSED;
-    if (station > kAllStations || stationState > 3) return NEXA_ERR_ARGUMENT;
+    if (station > kAllStations || stationState > kMaxStationState) return NEXA_ERR_ARGUMENT;
     if (station == kAllStations) {
         driver->overallState = stationState;
     } else {
@@ -314,7 +312,7 @@ int32_t Dispatcher::SetStationState(ClientContext& client, ByteReader& in) {
     return 0;
 }
 
-int32_t Dispatcher::FtransReceived(ClientContext& client, ByteReader& in) {
+Verdict Dispatcher::FtransReceived(Driver* driver, ByteReader& in) {
     int32_t result = in.I32();
     uint32_t bytes = in.U32();
     if (!in.Ok() || bytes > in.Remaining() || bytes < sizeof(FTRANS)) return kMalformed;
@@ -322,7 +320,6 @@ int32_t Dispatcher::FtransReceived(ClientContext& client, ByteReader& in) {
     FTRANS header;
     std::memcpy(&header, record.data(), sizeof header);
     if (header.ulLength != bytes - sizeof header) return kMalformed;
-    Driver* driver = AttachedDriver(client);
     if (!driver) return NEXA_ERR_REFUSED;
     driver->ftrans.name =
         Printable(std::string_view(header.achName, strnlen(header.achName, sizeof header.achName)));
@@ -335,7 +332,7 @@ int32_t Dispatcher::FtransReceived(ClientContext& client, ByteReader& in) {
     return 0;
 }
 
-int32_t Dispatcher::Watchdog(ClientContext& client, ByteReader& in) {
+Verdict Dispatcher::Watchdog(ClientContext& client, ByteReader& in) {
     std::string program = in.Text(kMaxNameLength);
     if (!in.Ok()) return kMalformed;
     if (!IsValidName(program)) return NEXA_ERR_ARGUMENT;
@@ -346,7 +343,7 @@ int32_t Dispatcher::Watchdog(ClientContext& client, ByteReader& in) {
     return 0;
 }
 
-int32_t Dispatcher::AttachApp(ClientContext& client, ByteReader& in) {
+Verdict Dispatcher::AttachApp(ClientContext& client, ByteReader& in) {
     std::string name = in.Text(kMaxNameLength);
     std::string path = in.Text(kMaxPathLength);
     if (!in.Ok()) return kMalformed;
@@ -367,7 +364,7 @@ int32_t Dispatcher::AttachApp(ClientContext& client, ByteReader& in) {
     return 0;
 }
 
-int32_t Dispatcher::DetachApp(ClientContext& client) {
+Verdict Dispatcher::DetachApp(ClientContext& client) {
     if (client.application.empty()) return NEXA_ERR_REFUSED;
     state_.DetachApplication(client, SeenState::kDetached, WallClockMs());
     Log("application %s detached (pid %u)", client.application.c_str(), client.pid);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "server/server_state.h"
@@ -13,6 +14,12 @@
 namespace nexa {
 
 enum class Outcome { kReply, kNoReply, kClose, kShutdown };
+
+// A handler's verdict on a request: the result its reply carries, or kMalformed when the request
+// broke the protocol and the connection is to be closed. Apart from the results, so that no
+// result can ever be taken for it.
+using Verdict = std::optional<int32_t>;
+inline constexpr std::nullopt_t kMalformed = std::nullopt;
 
 class Dispatcher {
 public:
@@ -26,42 +33,40 @@ public:
     void ClientGone(ClientContext& client);
 
 private:
-    int32_t Hello(ClientContext& client, ByteReader& in, ByteWriter& out);
-    int32_t AttachDriver(ClientContext& client, ByteReader& in);
-    int32_t DetachDriver(ClientContext& client);
-    int32_t QueryQueue(ClientContext& client, ByteWriter& out);
-    int32_t ReadQueue(ClientContext& client, ByteWriter& out);
-    int32_t WriteQueue(ClientContext& client, ByteReader& in);
-    int32_t Update(ClientContext& client, ByteReader& in);
-    int32_t SetTime(ClientContext& client, ByteReader& in);
-    int32_t SetStationState(ClientContext& client, ByteReader& in);
-    int32_t FtransReceived(ClientContext& client, ByteReader& in);
-    int32_t Watchdog(ClientContext& client, ByteReader& in);
-    int32_t AttachApp(ClientContext& client, ByteReader& in);
-    int32_t DetachApp(ClientContext& client);
+    // The handlers of operations with kNeedsDriver get the connection's attached driver, or null.
+    Verdict Hello(ClientContext& client, ByteReader& in, ByteWriter& out);
+    Verdict AttachDriver(ClientContext& client, ByteReader& in);
+    Verdict DetachDriver(ClientContext& client, Driver* driver);
+    Verdict QueryQueue(Driver* driver, ByteWriter& out);
+    Verdict ReadQueue(Driver* driver, ByteWriter& out);
+    Verdict WriteQueue(ClientContext& client, ByteReader& in);
+    Verdict Update(Driver* driver, ByteReader& in);
+    Verdict SetTime(Driver* driver, ByteReader& in);
+    Verdict SetStationState(Driver* driver, ByteReader& in);
+    Verdict FtransReceived(Driver* driver, ByteReader& in);
+    Verdict Watchdog(ClientContext& client, ByteReader& in);
+    Verdict AttachApp(ClientContext& client, ByteReader& in);
+    Verdict DetachApp(ClientContext& client);
 
-    int32_t GetValue(ByteReader& in, ByteWriter& out);
-    int32_t GetStatus(ByteReader& in, ByteWriter& out);
-    int32_t GetObjNum(ByteReader& in, ByteWriter& out);
-    int32_t GetObjInfo(ByteReader& in, ByteWriter& out);
-    int32_t GetText(ByteReader& in, ByteWriter& out);
-    int32_t GetAttribute(ByteReader& in, ByteWriter& out);
-    int32_t GetSections(ByteReader& in, ByteWriter& out);
+    Verdict GetValue(ByteReader& in, ByteWriter& out);
+    Verdict GetStatus(ByteReader& in, ByteWriter& out);
+    Verdict GetObjNum(ByteReader& in, ByteWriter& out);
+    Verdict GetObjInfo(ByteReader& in, ByteWriter& out);
+    Verdict GetText(ByteReader& in, ByteWriter& out);
+    Verdict GetAttribute(ByteReader& in, ByteWriter& out);
+    Verdict GetSections(ByteReader& in, ByteWriter& out);
 
-    int32_t ListObjects(ByteReader& in, ByteWriter& out);
-    int32_t ListDrivers(ByteWriter& out);
-    int32_t ListStations(ByteWriter& out);
-    int32_t ListWatchdogs(ByteWriter& out);
-    int32_t ListSeen(ByteWriter& out);
-    int32_t ShowObject(ByteReader& in, ByteWriter& out);
+    Verdict ListObjects(ByteReader& in, ByteWriter& out);
+    Verdict ListDrivers(ByteWriter& out);
+    Verdict ListStations(ByteWriter& out);
+    Verdict ListWatchdogs(ByteWriter& out);
+    Verdict ListSeen(ByteWriter& out);
+    Verdict ShowObject(ByteReader& in, ByteWriter& out);
 
     Driver* AttachedDriver(const ClientContext& client);
 
     ServerState& state_;
     uint32_t serverPid_;
 };
-
-// Result that tells the dispatcher the request itself was malformed.
-constexpr int32_t kMalformed = 1;
 
 }  // namespace nexa

@@ -12,6 +12,7 @@
 
 #include "nexa/nexa.h"
 #include "project/project.h"
+#include "wire/protocol.h"
 
 namespace nexa {
 
@@ -37,9 +38,6 @@ struct ObjectState {
     uint64_t updates = 0;
 };
 
-// Presence of every object number as a bit table, so a client can refuse unknown objects itself.
-constexpr size_t kPresenceBytes = 65536 / 8;
-
 class ObjectStore {
 public:
     // Every object starts with its initial value and status, stamped with the given time.
@@ -53,6 +51,8 @@ public:
     uint16_t NumberOf(std::string_view pointId) const;
     const StationDef* Station(uint16_t number) const;
     const Project& GetProject() const { return *project_; }
+    // Presence of every object number (kPresenceBytes), so a client can refuse unknown objects
+    // itself.
     const std::vector<uint8_t>& Presence() const { return presence_; }
     // Object numbers in ascending order.
     const std::vector<uint16_t>& Numbers() const { return numbers_; }

@@ -8,7 +8,6 @@ namespace {
 constexpr size_t kMaxSeenRecords = 64;
 constexpr size_t kMaxWatchdogs = 256;
 constexpr uint32_t kJulianDay1970 = 2440588;
-constexpr uint64_t kMsPerDay = 86400000;
 }  // namespace
 
 uint64_t WallClockMs() {

@@ -103,8 +103,10 @@ public:
     std::array<uint8_t, kAllStations>& StationStates() { return stationStates_; }
     const std::array<uint8_t, kAllStations>& StationStates() const { return stationStates_; }
 
-    void SetStationTime(const std::array<uint8_t, 12>& time) { stationTime_ = time; }
-    const std::optional<std::array<uint8_t, 12>>& StationTime() const { return stationTime_; }
+    void SetStationTime(const std::array<uint8_t, kStationTimeBytes>& time) { stationTime_ = time; }
+    const std::optional<std::array<uint8_t, kStationTimeBytes>>& StationTime() const {
+        return stationTime_;
+    }
 
 private:
     SeenRecord& SeenFor(ClientRole role, const std::string& name);
@@ -114,7 +116,7 @@ private:
     std::map<std::string, WatchdogRecord> watchdogs_;
     std::deque<SeenRecord> seen_;
     std::array<uint8_t, kAllStations> stationStates_{};
-    std::optional<std::array<uint8_t, 12>> stationTime_;
+    std::optional<std::array<uint8_t, kStationTimeBytes>> stationTime_;
 };
 
 uint64_t WallClockMs();

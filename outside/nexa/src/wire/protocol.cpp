@@ -4,6 +4,18 @@
 
 namespace nexa {
 
+const OpInfo* FindOperation(uint16_t op) {
+    for (const OpInfo& info : kOperations) {
+        if (static_cast<uint16_t>(info.op) == op) return &info;
+    }
+    return nullptr;
+}
+
+bool HasProperty(Op op, OpProperty property) {
+    const OpInfo* info = FindOperation(static_cast<uint16_t>(op));
+    return info && (info->properties & property) != 0;
+}
+
 void PutPair(ByteWriter& out, TFVAL pair) {
     out.U32(pair.ulTag);
     out.U32(pair.ulData);
@@ -51,12 +63,12 @@ DOLIMIT GetLimit(ByteReader& in) {
 }
 
 ListKind ListKindOfMessage(uint32_t ulKind) {
-    switch (ulKind & 0xFFFF) {
-        case 9:
+    switch (ulKind & kMsgTypeMask) {
+        case kMsgAckn:
             return ListKind::kAckn;
-        case 16:
+        case kMsgRelLimits:
             return ListKind::kRelLimits;
-        case 24:
+        case kMsgFtrans:
             return ListKind::kFtrans;
         default:
             return ListKind::kNone;
