@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,12 @@ protected:
 
     std::optional<int> DriverEnd() { return driver_->Finish(kWaitMs); }
 
+    // A station that takes files into the test's inbox; its log says what it wrote.
+    std::string FileStation(const std::string& strSteps = "") const {
+        return "station 5 bus1 driver=2 saps=3,8 sap=5 files=" + (dir_ / "inbox").string() + "\n" +
+               strSteps + "wait 120000\n";
+    }
+
     std::string Out() const { return ReadWholeFile(dir_ / "busgate.out"); }
     std::string PlcLog() const { return ReadWholeFile(dir_ / "plc.log"); }
 
@@ -115,6 +122,11 @@ protected:
 constexpr const char* kReady = "info with '?'";
 
 bool Has(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
+
+std::string WithoutDataLogLines(const std::string& strOut) {
+    static const std::regex kLine("\r\n[01]:[0-9a-f]{4}  ([0-9a-f]{2} |  )*");
+    return std::regex_replace(strOut, kLine, "");
+}
 
 // The telegrams of one block type a station received ("rx bus1 DD SS QQ RR 00 00 TT ...").
 size_t ReceivedOfType(const std::string& strLog, const std::string& strType) {
@@ -205,10 +217,6 @@ TEST_F(BusgateDebug, ViewsChangeTheConsoleButNotTheRecorder) {
     EXPECT_TRUE(bSentAlive);
 }
 
-// A station with files=inbox takes the file; its log says what it wrote.
-std::string FileStation(const std::string& strSteps = "") {
-    return "station 5 bus1 driver=2 saps=3,8 sap=5 files=inbox\n" + strSteps + "wait 120000\n";
-}
 
 std::string WriteFile(const std::filesystem::path& file, size_t stLength) {
     std::string strData;
@@ -225,7 +233,9 @@ TEST_F(BusgateDebug, FileArrivesByteForByte) {
     const auto code = DriverEnd();
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0) << Out();
-    EXPECT_TRUE(Has(Out(), "\n\r?o....c\n\r transfer ok ")) << Out();
+    // ? access, o header, a dot per chunk and one for the end of the file, c close; the
+    // datalogger's lines come in between.
+    EXPECT_TRUE(Has(WithoutDataLogLines(Out()), "\n\r?o.....c\n\r transfer ok ")) << Out();
     EXPECT_EQ(ReadWholeFile(dir_ / "inbox" / "recipe.dat"), strData) << PlcLog();
     EXPECT_TRUE(Has(PlcLog(), "file 5 received recipe.dat 629 bytes")) << PlcLog();
 }
