@@ -1,11 +1,12 @@
-// Sampex's command line: the headless export of an archive table to an export file, for scripts
-// and machines without a display.
+// Sampex: without arguments the dialog; with --export the headless export of an archive table
+// to an export file, for scripts and machines without a display (no window system is touched).
 #include <cstdio>
 #include <string>
 
 #include "ExportRun.h"
 #include "HeadlessUi.h"
 #include "PatternFile.h"
+#include "SampexApp.h"
 #include "kr/KrGranularity.h"
 #include "platform/suite_version.h"
 
@@ -19,11 +20,14 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: Sampex --export <archive.dbf> <target.txt> --interval <s> --pattern <file.pat>\n"
     "              [--keep-stop-records] [--keep-undefined-status] [--overwrite] [--timings]\n"
-    "  Samples the archive table at the interval (1 to 3600 s) into the tab-separated export\n"
-    "  file, one column per point of the pattern file. Stop records and values of undefined\n"
-    "  status are left out unless kept; an existing target is replaced only with --overwrite.\n"
-    "  --timings shows each phase's wall time on standard error.\n"
-    "  Exit code: 0 written, 1 nothing to write, 2 usage or input error.\n";
+    "       Sampex\n"
+    "  --export samples the archive table at the interval (1 to 3600 s) into the tab-separated\n"
+    "  export file, one column per point of the pattern file. Stop records and values of\n"
+    "  undefined status are left out unless kept; an existing target is replaced only with\n"
+    "  --overwrite. --timings shows each phase's wall time on standard error.\n"
+    "  Exit code: 0 written, 1 nothing to write, 2 usage or input error.\n"
+    "  Without arguments Sampex opens its dialog, one instance per user: a second start\n"
+    "  brings the first one's window forward and ends.\n";
 
 struct Options {
     ExportRequest request;
@@ -75,6 +79,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& strProbl
     return true;
 }
 
+bool AsksForExport(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--export") return true;
+    }
+    return false;
+}
+
 int RunHeadless(const Options& options) {
     PatternFileContents pattern;
     std::string strProblem;
@@ -108,6 +119,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--version") return plat::PrintVersion("Sampex");
+    if (!AsksForExport(argc, argv)) return RunSampexDialog(argc, argv, kUsage);
     Options options;
     std::string strProblem;
     if (!ParseOptions(argc, argv, options, strProblem)) return Usage(strProblem);
