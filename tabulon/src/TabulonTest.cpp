@@ -61,7 +61,8 @@ void CreateTestTable() {
     FillRecord(table.Get(), "1.5", "a", "ordinary text", "more ordinary text",
                "a memo of plain words");
 
-    std::string strControl("line 1\r\nline 2\n\ttab\0zero\x01\x1f end", 32);
+    static constexpr char kControl[] = "line 1\r\nline 2\n\ttab\0zero\x01\x1f end";
+    const std::string strControl(kControl, sizeof kControl - 1);
     FillRecord(table.Get(), "-12.125", "\x01", std::string("x\0y", 3), strControl, strControl);
     d4delete(table.Get());
 
