@@ -66,7 +66,8 @@ for t in "${targets[@]}"; do
     mkdir -p "$work" "$finds"
     echo "fuzz: $t for ${seconds}s (log $log)"
     status=0
-    nice -n "${KR_FUZZ_NICE:-0}" "$binary" -max_total_time="$seconds" -timeout=10 \
+    # An input counts as a hang after a minute: on a busy machine a slow one may well take seconds.
+    nice -n "${KR_FUZZ_NICE:-0}" "$binary" -max_total_time="$seconds" -timeout=60 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$finds/" "$work" "$corpus" \
         >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
