@@ -1,12 +1,13 @@
 // Rebuilding a table whose fields differ from its class's definition.
 //
-// The new table is built completely under the name "__DBTEMP" beside the old one and then takes
-// the old files' places by renaming over them, so that the table never goes missing: a crash
-// leaves either the old table or the new one, and at worst a stale "__DBTEMP", which the next
-// rebuild removes first. The old index goes before the data file is replaced, because an index
-// left beside the rebuilt records would list the old record numbers; a table without its index
-// gets a new one from Init.
+// The rebuild holds the table alone from start to end: it waits (within the lock time-out) for
+// other processes to close it, and their opens wait until it is done, so that nobody writes into
+// files that are about to be replaced. The new table is built completely under a name of this
+// rebuild's own beside the old one; the engine then puts it in the old one's place so that a
+// crash leaves either table (an open finishes an interrupted replacement). The old index goes
+// with the old records; a table without its index gets a new one from Init.
 #include <strings.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -18,42 +19,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTempName = "__DBTEMP";
+// A name of this rebuild's own: two rebuilds in one directory never meet in their new files.
+fs::path TemporaryBase(const fs::path& dir, const std::string& strStem) {
+    static unsigned s_uRebuilds = 0;
+    return dir / (".__DBTEMP~" + strStem + "~" + std::to_string(getpid()) + "-" +
+                  std::to_string(++s_uRebuilds));
+}
 
-// The files stem + ext in dir, whatever the case of the extension (the engine finds them so).
-std::vector<fs::path> FilesOf(const fs::path& dir, const std::string& strStem, const char* pszExt) {
+// Removes the files of the table at base, whatever the case of their extensions.
+void RemoveTemporary(const fs::path& base) {
+    const fs::path dir = base.parent_path();
+    const std::string strStem = base.filename().string();
     std::vector<fs::path> vecFound;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
-        if (path.stem() == strStem && strcasecmp(path.extension().c_str(), pszExt) == 0) {
-            vecFound.push_back(path);
+        if (path.stem() != strStem) continue;
+        for (const char* pszExt : {".dbf", ".fpt", ".cdx"}) {
+            if (strcasecmp(path.extension().c_str(), pszExt) == 0) vecFound.push_back(path);
         }
     }
-    return vecFound;
-}
-
-bool RemoveFiles(const std::vector<fs::path>& vecFiles) {
-    bool bOk = true;
-    for (const fs::path& path : vecFiles) {
-        std::error_code ec;
-        bOk = fs::remove(path, ec) && bOk;
-    }
-    return bOk;
-}
-
-bool RemoveTableFiles(const fs::path& dir, const std::string& strStem) {
-    bool bOk = true;
-    for (const char* pszExt : {".dbf", ".fpt", ".cdx"}) {
-        bOk = RemoveFiles(FilesOf(dir, strStem, pszExt)) && bOk;
-    }
-    return bOk;
-}
-
-bool RenameOver(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return !ec;
+    for (const fs::path& path : vecFound) fs::remove(path, ec);
 }
 
 // Copies the live records of pold into pnew in record order, field by field as vecOldField maps
@@ -109,46 +95,43 @@ KrpTableBase::Adjusted KrpTableBase::AdjustDbStruct(Field4info& fields) {
     const fs::path pathOld = d4fileName(_pdata);
     const fs::path dir = pathOld.parent_path();
     const std::string strStem = pathOld.stem().string();
-    // A "__DBTEMP" left by an interrupted rebuild would make the create below fail for good.
-    RemoveTableFiles(dir, kTempName);
+    d4close(_pdata);
+    _pdata = nullptr;
+    // Alone with the table; another process may have rebuilt it meanwhile.
+    DATA4* pold = d4openRebuild(pcode4, (dir / strStem).c_str(), _ulLockTimeoutMs);
+    if (pold == nullptr) return Adjusted::Failed;
+    _pdata = pold;
+    const bool bDiffers = DefinitionDiffers(fields, vecOldField);
+    _pdata = nullptr;
+    if (!bDiffers) {
+        d4close(pold);
+        return Adjusted::Rebuilt;
+    }
 
     // Nobody else knows the new table: exclusive use keeps its appends in memory until the flush.
+    const fs::path baseTemp = TemporaryBase(dir, strStem);
+    RemoveTemporary(baseTemp);
+    // The one name all rebuilds used before: what an interrupted one left there is of no use.
+    RemoveTemporary(dir / "__DBTEMP");
     const int nAccessMode = pcode4->accessMode;
     pcode4->accessMode = xbase::kAccessExclusive;
-    const fs::path pathTemp = dir / (kTempName + pathOld.extension().string());
+    fs::path pathTemp = baseTemp;
+    pathTemp += pathOld.extension();
     DATA4* pnew = d4create(pcode4, pathTemp.c_str(), fields.fields(), nullptr);
     pcode4->accessMode = nAccessMode;
 
-    bool bBuilt = pnew != nullptr && CopyLiveRecords(_pdata, pnew, vecOldField) &&
+    bool bBuilt = pnew != nullptr && CopyLiveRecords(pold, pnew, vecOldField) &&
                   d4flush(pnew) == xbase::kSuccess;
     if (pnew != nullptr) bBuilt = d4close(pnew) == xbase::kSuccess && bBuilt;
-    d4close(_pdata);
-    _pdata = nullptr;
     if (!bBuilt) {
-        RemoveTableFiles(dir, kTempName);
+        d4close(pold);
+        RemoveTemporary(baseTemp);
         return Adjusted::Failed;
     }
-
-    const std::vector<fs::path> vecOldMemo = FilesOf(dir, strStem, ".fpt");
-    const std::vector<fs::path> vecNewMemo = FilesOf(dir, kTempName, ".fpt");
-    if (!RemoveFiles(FilesOf(dir, strStem, ".cdx"))) {
-        error4set(pcode4, xbase::kErrRemoving);
+    // The old table is held until the new one has taken its place.
+    if (code4replaceTable(pcode4, pold, pathTemp.c_str(), (dir / strStem).c_str()) !=
+        xbase::kSuccess) {
         return Adjusted::Failed;
-    }
-    if (!RenameOver(pathTemp, pathOld)) {
-        error4set(pcode4, xbase::kErrRenaming);
-        return Adjusted::Failed;
-    }
-    if (!vecNewMemo.empty()) {
-        const fs::path pathMemo =
-            vecOldMemo.empty() ? dir / (strStem + ".fpt") : vecOldMemo.front();
-        if (!RenameOver(vecNewMemo.front(), pathMemo)) {
-            error4set(pcode4, xbase::kErrRenaming);
-            return Adjusted::Failed;
-        }
-    } else {
-        // The new table has no memo field: its header no longer refers to the old memo file.
-        RemoveFiles(vecOldMemo);
     }
     return Adjusted::Rebuilt;
 }

@@ -1,6 +1,7 @@
 // The table object: construction and the helpers its operations share.
 #include "kr/KrpTableBase.h"
 
+#include <cstring>
 #include <string_view>
 
 KrpTableBase::KrpTableBase(KrpBase* pbase, bool bReadMembers, bool bCreateOrAdjust,
@@ -21,7 +22,42 @@ void KrpTableBase::RunExchange(KrpTableMode mode) {
 }
 
 void KrpTableBase::ReadMembers() {
-    if (_bReadMembers) RunExchange(KrpTableMode::Read);
+    if (_bReadMembers) LoadMembers();
+}
+
+void KrpTableBase::LoadMembers() {
+    RunExchange(KrpTableMode::Read);
+    const char* pchRecord = d4recordLow(_pdata);
+    _vecReadRecord.assign(pchRecord, pchRecord + d4recWidthLow(_pdata));
+    _lReadRecNo = d4recNoLow(_pdata);
+}
+
+void KrpTableBase::StoreMembers() {
+    char* pchRecord = d4recordLow(_pdata);
+    const size_t stWidth = d4recWidthLow(_pdata);
+    const long lRecNo = d4recNoLow(_pdata);
+    if (_lReadRecNo != lRecNo || _vecReadRecord.size() != stWidth) {
+        RunExchange(KrpTableMode::Write);
+    } else {
+        const std::vector<char> vecStored(pchRecord, pchRecord + stWidth);
+        // The members applied to the record as it was read show which fields they change.
+        std::memcpy(pchRecord, _vecReadRecord.data(), stWidth);
+        RunExchange(KrpTableMode::Write);
+        const std::vector<char> vecMine(pchRecord, pchRecord + stWidth);
+        std::memcpy(pchRecord, vecStored.data(), stWidth);
+        for (short j = 1; j <= d4numFields(_pdata); ++j) {
+            FIELD4* pfield = d4fieldJ(_pdata, j);
+            const size_t stOffset = static_cast<size_t>(f4ptr(pfield) - pchRecord);
+            const size_t stLength = f4len(pfield);
+            if (std::memcmp(&vecMine[stOffset], &_vecReadRecord[stOffset], stLength) != 0) {
+                std::memcpy(pchRecord + stOffset, &vecMine[stOffset], stLength);
+            }
+        }
+        d4changed(_pdata, 1);
+    }
+    // The members now stand for the record as written.
+    _vecReadRecord.assign(pchRecord, pchRecord + stWidth);
+    _lReadRecNo = lRecNo;
 }
 
 bool KrpTableBase::SelectTag(const char* pszTag) {

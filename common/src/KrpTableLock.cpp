@@ -1,19 +1,27 @@
 // Record and table locks: polled for at most the lock time-out, reported when not had.
+#include <algorithm>
+
 #include "kr/KrDebugOutput.h"
 #include "kr/KrpTableBase.h"
 #include "platform/clock.h"
 
 namespace {
 
-// Polls lock() until it gives 0 or ulTimeoutMs have passed; gives the last result.
+// Polls lock() until it gives 0 or ulTimeoutMs have passed; gives the last result. The pause
+// between tries grows from 1 ms to 32 ms: a lock another program holds for long then costs a
+// few dozen tries a second instead of a busy core, and a short hold is still noticed soon.
 template <typename LockFn>
 int PollForLock(unsigned long ulTimeoutMs, LockFn lock) {
+    constexpr uint32_t kLongestPauseMs = 32;
     const uint32_t ulStart = plat::GetTickCount();
+    uint32_t ulPauseMs = 1;
     for (;;) {
         const int nResult = lock();
         if (nResult == 0) return 0;
-        plat::SleepMs(0);
-        if (plat::GetTickCount() - ulStart > ulTimeoutMs) return nResult;
+        const uint32_t ulElapsed = plat::GetTickCount() - ulStart;
+        if (ulElapsed > ulTimeoutMs) return nResult;
+        plat::SleepMs(std::min<uint32_t>(ulPauseMs, static_cast<uint32_t>(ulTimeoutMs - ulElapsed) + 1));
+        ulPauseMs = std::min(ulPauseMs * 2, kLongestPauseMs);
     }
 }
 

@@ -31,7 +31,9 @@ bool KrpTableBase::Add(void* pRecord) {
         _bLocked = true;
     }
     if (pRecord == nullptr) {
-        RunExchange(KrpTableMode::Write);
+        // A new or recalled record: every field is this object's.
+        _lReadRecNo = 0;
+        StoreMembers();
     } else {
         // Locked first: taking the lock reads the record afresh unless it is marked changed.
         if (WaitForLock(static_cast<unsigned long>(d4recNoLow(_pdata)))) {
@@ -75,7 +77,7 @@ bool KrpTableBase::Write() {
     if (!HasCurrentRecord() || !WaitForLock(static_cast<unsigned long>(d4recNoLow(_pdata)))) {
         return false;
     }
-    RunExchange(KrpTableMode::Write);
+    StoreMembers();
     return true;
 }
 

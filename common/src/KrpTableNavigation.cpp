@@ -95,7 +95,7 @@ bool KrpTableBase::Read() {
     if (!Init()) return false;
     KrpErrorClearScope clearError(_pbase);
     if (!HasCurrentRecord()) return false;
-    RunExchange(KrpTableMode::Read);
+    LoadMembers();
     return true;
 }
 

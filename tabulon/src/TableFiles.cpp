@@ -1,5 +1,5 @@
-// The new table is renamed over the old data file, so that the table of that name is never
-// missing; index and memo files that would not match it are removed first.
+// File names of a conversion, and the swap of a rebuilt table for the old one through the
+// engine, which never leaves the table missing or half replaced.
 #include "TableFiles.h"
 
 #include <strings.h>
@@ -50,15 +50,6 @@ void DeleteAll(const fs::path& base, const char* pszExt, const char* pszKind,
     }
 }
 
-void MoveInPlace(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) {
-        KrThrow(KrString("could not rename ") + from.c_str() + " to " + to.c_str() + ": " +
-                ec.message().c_str());
-    }
-}
-
 fs::path WithExt(const fs::path& base, const char* pszExt) {
     fs::path path = base;
     path += pszExt;
@@ -97,18 +88,26 @@ void RemoveTableFiles(const fs::path& base) {
     }
 }
 
-void ReplaceTable(const fs::path& tempBase, const fs::path& tableBase) {
-    fs::path newDbf = WithExt(tableBase, ".dbf");
-    fs::path newFpt = WithExt(tableBase, ".fpt");
-    DeleteAll(tableBase, ".cdx", "index");
-    DeleteAll(tableBase, ".mdx", "index");
-    DeleteAll(tableBase, ".dbt", "memo");
-    std::error_code ec;
-    bool bNewMemo = fs::exists(WithExt(tempBase, ".fpt"), ec);
-    // Without a new memo file the old one goes now; with one it is replaced by the rename.
-    DeleteAll(tableBase, ".fpt", "memo", bNewMemo ? newFpt : fs::path());
-    MoveInPlace(WithExt(tempBase, ".dbf"), newDbf);
-    if (bNewMemo) MoveInPlace(WithExt(tempBase, ".fpt"), newFpt);
-    DeleteAll(tableBase, ".dbf", "DBF", newDbf);
-    DeleteAll(tableBase, ".fpt", "memo", newFpt);
+DATA4* HoldTableForRebuild(CODE4& code, const fs::path& tableBase) {
+    // Others hold a table briefly; one kept open this long belongs to a program that stays.
+    constexpr unsigned long kWaitMs = 10000;
+    if (FindCompanions(tableBase, ".dbf").empty()) return nullptr;
+    DATA4* pdata = d4openRebuild(&code, tableBase.c_str(), kWaitMs);
+    if (pdata == nullptr) {
+        KrThrow(KrString("the table is in use by another program: ") + tableBase.c_str() +
+                ".dbf; the table was not changed");
+    }
+    return pdata;
+}
+
+void ReplaceTable(CODE4& code, DATA4* pheld, const fs::path& tempBase, const fs::path& tableBase) {
+    if (code4replaceTable(&code, pheld, WithExt(tempBase, ".dbf").c_str(),
+                          WithExt(tableBase, ".dbf").c_str()) != xbase::kSuccess) {
+        KrThrow(KrString("could not replace ") + WithExt(tableBase, ".dbf").c_str());
+    }
+    // The engine kept the names the old files had; others of another case are stale copies.
+    const fs::path dbf = FindCompanions(tableBase, ".dbf").front();
+    DeleteAll(tableBase, ".dbf", "DBF", dbf);
+    const std::vector<fs::path> vecMemos = FindCompanions(tableBase, ".fpt");
+    DeleteAll(tableBase, ".fpt", "memo", vecMemos.empty() ? fs::path() : vecMemos.front());
 }

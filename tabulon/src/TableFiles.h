@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "kr/KrString.h"
+#include "xbase/xbase_api.h"
 
 // The document of a table: "dir/DATA.DBF" gives "dir/DATA.dbf.xml".
 KrString DocumentPathForTable(const char* pszDbfPath);
@@ -20,8 +21,16 @@ std::filesystem::path TemporaryTableBase(const std::filesystem::path& tableBase)
 // Removes the data and memo files of the table at base (any case of their extensions).
 void RemoveTableFiles(const std::filesystem::path& base);
 
-// Puts the table built at tempBase in place of the table at tableBase: the old index files
-// (".cdx", ".mdx") and memo files (".fpt", ".dbt") go, the new data and memo files take the
-// names tableBase.dbf and tableBase.fpt, and old data files of another extension case go.
-// Raises "could not delete old <kind> file: <path>" when an old file stays.
-void ReplaceTable(const std::filesystem::path& tempBase, const std::filesystem::path& tableBase);
+// Opens the table at tableBase (a path without extension) alone for its rebuild: other programs'
+// opens wait until the rebuild ends. Null when there is no table yet. Raises "the table is in use
+// by another program: <path>; the table was not changed" when others keep it open.
+DATA4* HoldTableForRebuild(CODE4& code, const std::filesystem::path& tableBase);
+
+// Puts the table built at tempBase in place of the table at tableBase through the engine, so
+// that a crash leaves the old table or the new one: the old index files (".cdx", ".mdx") and
+// memo files (".fpt", ".dbt") go, the new data and memo files take the old ones' names, and old
+// data files of another extension case go. pheld (from HoldTableForRebuild, may be null) is
+// closed. Raises "could not replace <path>" when the engine cannot and "could not delete old
+// <kind> file: <path>" when an old file stays.
+void ReplaceTable(CODE4& code, DATA4* pheld, const std::filesystem::path& tempBase,
+                  const std::filesystem::path& tableBase);

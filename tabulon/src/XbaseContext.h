@@ -27,6 +27,12 @@ public:
     XbaseTable& operator=(const XbaseTable&) = delete;
 
     DATA4* Get() const { return _pdata; }
+    // Gives the table up without closing it (to a call that closes it).
+    DATA4* Release() {
+        DATA4* pdata = _pdata;
+        _pdata = nullptr;
+        return pdata;
+    }
     void Reset(DATA4* pdata) {
         Close();
         _pdata = pdata;

@@ -11,6 +11,7 @@
 #include "PassingFiles.h"
 #include "TableFiles.h"
 #include "TabulonConvert.h"
+#include "XbaseContext.h"
 #include "kr/KrString.h"
 #include "kr/KrThrow.h"
 
@@ -83,6 +84,10 @@ void XmlToDbf(const char* pszXmlPath, bool bPreserveDeleted) {
     KrString strTablePath = TablePathForDocument(pszXmlPath);
     std::printf("DBF-file = %s\n", strTablePath.GetCharPtr());
     fs::path tableBase = fs::path(strTablePath.GetCharPtr()).replace_extension();
+    // The old table is ours alone from here on: nobody writes into files about to be replaced,
+    // and a second restore of the same table waits instead of sharing the temporary name.
+    XbaseContext xbase;
+    XbaseTable oldTable(HoldTableForRebuild(xbase.Get(), tableBase));
     TemporaryTable temporary(TemporaryTableBase(tableBase));
     {
         ParseContext context(temporary.Base().c_str(), strTablePath, bPreserveDeleted);
@@ -98,6 +103,6 @@ void XmlToDbf(const char* pszXmlPath, bool bPreserveDeleted) {
     }
     // Cut in half, the swap would leave a table without its memo file.
     StopSignalsHeld held;
-    ReplaceTable(temporary.Base(), tableBase);
     temporary.Keep();
+    ReplaceTable(xbase.Get(), oldTable.Release(), temporary.Base(), tableBase);
 }

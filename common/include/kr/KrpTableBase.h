@@ -125,6 +125,13 @@ private:
     void ReleaseLocks();
     void RunExchange(KrpTableMode mode);
     void ReadMembers();
+    // The current record to the members, remembering it as this object read it.
+    void LoadMembers();
+    // The members to the current record, which the lock has just read afresh: only the fields
+    // whose members changed since this object read the record are written, so that what another
+    // program wrote meanwhile into the others stays. Without a remembered read every field is
+    // written.
+    void StoreMembers();
     bool SelectTag(const char* pszTag);
     bool GoTo(long lRecNo);
     bool GoToIterator(KrpTableIterator& it);
@@ -142,6 +149,8 @@ private:
     bool _bCreateOrAdjust;
     unsigned long _ulLockTimeoutMs;
     bool _bLocked = false;
+    std::vector<char> _vecReadRecord;  // the current record as LoadMembers found it
+    long _lReadRecNo = 0;              // its record number; 0: none remembered
     KrString _strName;
     KrString _strPath;  // directory + name, the key of the open-table map
 };

@@ -69,3 +69,9 @@ int error4describeDefault(CODE4*, int errCode, long extraCode, const char* s1, c
     std::fputc('\n', stderr);
     return errCode;
 }
+
+void code4fileSeam(CODE4* c4, xbase::FileOpener opener, xbase::FileRenamer renamer) {
+    if (c4 == nullptr || c4->context == nullptr) return;
+    c4->context->setOpener(std::move(opener));
+    c4->context->setRenamer(std::move(renamer));
+}

@@ -4,7 +4,9 @@
 
 #include "api_guard.h"
 #include "field_rules.h"
+#include "lock_wait.h"
 #include "table_paths.h"
+#include "table_replace.h"
 
 using namespace xbase;
 namespace fs = std::filesystem;
@@ -13,22 +15,85 @@ namespace {
 
 bool usable(const DATA4* data) { return data != nullptr && data->table != nullptr; }
 
+// Finishes a replacement of the table that its writer left, then opens it; a missing table is
+// kErrFileFind, reported only as errOpen asks.
+int openTable(CODE4& c4, const char* path, const TableOptions& options,
+              std::unique_ptr<Table>& table) {
+    Context& context = *c4.context;
+    ErrorSink& to = context;
+    std::optional<TablePaths> paths = findTable(path);
+    const fs::path base = paths ? paths->base : newTable(path).base;
+    if (int rc = finishReplacement(base, FileSeam{context.opener(), context.renamer()}, to);
+        rc != kSuccess) {
+        return rc;
+    }
+    if (!paths) paths = findTable(path);  // a first version of the table may just have arrived
+    int rc = paths ? Table::open(paths->dbf, paths->base, options, context.opener(), to, table)
+                   : kErrFileFind;
+    if (rc == kErrFileFind && c4.errOpen != 0) context.report(kErrOpening, path);
+    return rc;
+}
+
 }  // namespace
 
 DATA4* d4open(CODE4* c4, const char* path) {
     if (c4 == nullptr || c4->context == nullptr || path == nullptr) return nullptr;
     return guarded(c4, static_cast<DATA4*>(nullptr), [&]() -> DATA4* {
-        Context& context = *c4->context;
-        std::optional<TablePaths> paths = findTable(path);
         std::unique_ptr<Table> table;
-        int rc = paths ? Table::open(paths->dbf, paths->base, context.tableOptions(),
-                                     context.opener(), context, table)
-                       : kErrFileFind;
-        if (rc == kErrFileFind && c4->errOpen != 0) context.report(kErrOpening, path);
-        if (rc != kSuccess) return nullptr;
-        DATA4* data = context.adopt(std::move(table));
+        if (openTable(*c4, path, c4->context->tableOptions(), table) != kSuccess) return nullptr;
+        DATA4* data = c4->context->adopt(std::move(table));
         autoOpenIndex(*data);
         return data;
+    });
+}
+
+DATA4* d4openRebuild(CODE4* c4, const char* path, unsigned long waitMs) {
+    if (c4 == nullptr || c4->context == nullptr || path == nullptr) return nullptr;
+    return guarded(c4, static_cast<DATA4*>(nullptr), [&]() -> DATA4* {
+        Context& context = *c4->context;
+        if (c4->readOnly != 0) {
+            context.report(kErrOpening, path, "read-only");
+            return nullptr;
+        }
+        TableOptions options = context.tableOptions();
+        options.exclusive = true;
+        options.rebuild = true;
+        std::unique_ptr<Table> table;
+        int rc = kSuccess;
+        // While others have the table open the tries fail; only the last one's error counts.
+        const bool had = waitForLock(
+            [&] {
+                Context::Quiet quiet(context);
+                rc = openTable(*c4, path, options, table);
+                return rc != kErrAccess;
+            },
+            std::chrono::milliseconds(waitMs));
+        if (!had) {
+            context.report(kErrAccess, path, "the table stays in use by others");
+            return nullptr;
+        }
+        if (rc != kSuccess) {
+            if (rc != kErrFileFind || c4->errOpen != 0) context.report(rc, path);
+            return nullptr;
+        }
+        return context.adopt(std::move(table));
+    });
+}
+
+int code4replaceTable(CODE4* c4, DATA4* held, const char* newPath, const char* tablePath) {
+    if (c4 == nullptr || c4->context == nullptr || newPath == nullptr || tablePath == nullptr) {
+        return kErrNullParameter;
+    }
+    return guarded(c4, kErrUnexpectedResult, [&] {
+        Context& context = *c4->context;
+        // The old files stay held until the new ones are in their place.
+        int rc = replaceTable(newTable(newPath).base, newTable(tablePath).base,
+                              FileSeam{context.opener(), context.renamer()}, context);
+        if (usable(held)) {
+            const int closed = context.release(held);
+            if (rc == kSuccess) rc = closed;
+        }
+        return rc;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "api_guard.h"
 #include "index_check.h"
 #include "table_paths.h"
+#include "write_marker.h"
 
 using namespace xbase;
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ public:
                       std::span<const char> newRecord) override {
         return index_.recordWriting(recNo, oldRecord, newRecord);
     }
-    int recordWritten() override { return index_.recordWritten(); }
+    int recordWritten(bool stored) override { return index_.recordWritten(stored); }
     int tableFlushed() override { return index_.flush(); }
 
 private:
@@ -64,6 +65,47 @@ INDEX4* adopt(DATA4& data, std::unique_ptr<cdx::CdxIndex> cdx) {
 
 bool exclusiveUse(const DATA4& data) { return data.code4->accessMode == kAccessExclusive; }
 
+// An index whose write marker outlived its writer disagrees with the records somewhere: with
+// the file to itself (nobody else has it open, so no writer is at work) and leave to write, the
+// open builds it anew with the same tags. One whose tags cannot even be read goes, to be created
+// again by its program. Gives kSuccess with cdx set when it built it.
+int repairIndex(DATA4& data, const fs::path& file, std::unique_ptr<cdx::CdxIndex>& cdx) {
+    Context& context = contextOf(&data);
+    const FileSeam seam{context.opener(), context.renamer()};
+    std::error_code ec;
+    if (data.table->readOnly() || !fs::exists(WriteMarker::pathFor(file), ec)) return kEntry;
+    std::unique_ptr<cdx::CdxIndex> damaged;
+    int rc = kSuccess;
+    {
+        Context::Quiet quiet(context);
+        const int before = data.code4->errorCode;
+        rc = cdx::CdxIndex::open(file, *data.table, seam, true, context, damaged);
+        data.code4->errorCode = before;
+    }
+    if (rc == kErrAccess || rc == kErrFileFind) return kEntry;  // in use, or gone meanwhile
+    if (rc != kSuccess) {
+        seam.renamer(file, {});
+        seam.renamer(WriteMarker::pathFor(file), {});
+        return kEntry;
+    }
+    std::vector<cdx::TagInfo> infos;
+    for (cdx::Tag& tag : damaged->tags()) infos.push_back(tag.info());
+    damaged.reset();
+    std::vector<TAG4INFO> tags;
+    for (const cdx::TagInfo& info : infos) {
+        tags.push_back(TAG4INFO{info.name.c_str(), info.expression.c_str(),
+                                info.filter.empty() ? nullptr : info.filter.c_str(),
+                                static_cast<short>(info.unique ? 25 : 0),
+                                static_cast<unsigned short>(info.descending ? 10 : 0)});
+    }
+    tags.push_back(TAG4INFO{});
+    rc = cdx::CdxIndex::create(file, *data.table, tags.data(), seam, exclusiveUse(data), context,
+                               cdx);
+    // The dead writer's marker goes with the rebuilt index's own.
+    if (rc == kSuccess && !seam.renamer(WriteMarker::pathFor(file), {})) rc = kErrRemoving;
+    return rc;
+}
+
 INDEX4* openIndex(DATA4& data, const char* path, bool quiet) {
     Context& context = contextOf(&data);
     fs::path file = indexPath(data, path, true);
@@ -71,8 +113,11 @@ INDEX4* openIndex(DATA4& data, const char* path, bool quiet) {
         if (samePath(open->cdx->file().path(), file)) return open.get();
     }
     std::unique_ptr<cdx::CdxIndex> cdx;
-    int rc = cdx::CdxIndex::open(file, *data.table, context.opener(), exclusiveUse(data), context,
-                                 cdx);
+    int rc = repairIndex(data, file, cdx);
+    if (rc == kSuccess) return adopt(data, std::move(cdx));
+    if (rc != kEntry) return nullptr;
+    rc = cdx::CdxIndex::open(file, *data.table, FileSeam{context.opener(), context.renamer()},
+                             exclusiveUse(data), context, cdx);
     if (rc == kErrFileFind && !quiet && data.code4->errOpen != 0) {
         context.report(kErrOpening, file.string());
     }
@@ -114,8 +159,9 @@ INDEX4* i4create(DATA4* data, const char* path, const TAG4INFO* tags) {
             if (samePath(open->cdx->file().path(), file)) i4close(open.get());
         }
         std::unique_ptr<cdx::CdxIndex> cdx;
-        if (cdx::CdxIndex::create(file, *data->table, tags, context.opener(), exclusiveUse(*data),
-                                  context, cdx) != kSuccess) {
+        if (cdx::CdxIndex::create(file, *data->table, tags,
+                                  FileSeam{context.opener(), context.renamer()},
+                                  exclusiveUse(*data), context, cdx) != kSuccess) {
             return nullptr;
         }
         if (samePath(file, indexPath(*data, nullptr, true)) &&

@@ -33,7 +33,14 @@ int CdxFile::flush() {
     writeRun();
     dirty_.clear();
     dirtyMemory_.release();
+    if (exclusive_ && writeDepth_ == 0 && rc == kSuccess) rc = settle();
     return rc;
+}
+
+int CdxFile::settle() {
+    if (!marked_ || keepMarker_) return kSuccess;
+    marked_ = false;
+    return marker_->lower() ? kSuccess : fail(kErrRemoving, "index write marker");
 }
 
 int CdxFile::fail(int code, std::string_view what) { return sink_.report(code, path_.string(), what); }
@@ -106,6 +113,7 @@ int CdxFile::endWrite() {
         rc = writeBytes(kCounterAt, stamp);
     }
     wrote_ = false;
+    if (rc == kSuccess && (!exclusive_ || dirty_.empty())) rc = settle();
     if (!exclusive_) {
         file_->unlock(kLockOffset, 1);
         if (readDepth_ > 0 && !file_->tryLock(kLockOffset, 1, LockKind::kRead)) {
@@ -170,7 +178,14 @@ int CdxFile::readBytes(uint64_t offset, std::span<uint8_t> out) {
 }
 
 int CdxFile::writeBytes(uint64_t offset, std::span<const uint8_t> bytes) {
-    if (!file_->writeAt(offset, std::as_bytes(bytes))) return fail(kErrWriting, "index");
+    if (!marked_ && marker_) {
+        if (!marker_->raise()) return fail(kErrCreating, "index write marker");
+        marked_ = true;
+    }
+    if (!file_->writeAt(offset, std::as_bytes(bytes))) {
+        keepMarker_ = true;
+        return fail(kErrWriting, "index");
+    }
     wrote_ = true;
     return kSuccess;
 }

@@ -15,6 +15,7 @@
 #include "error_sink.h"
 #include "file_io.h"
 #include "large_block.h"
+#include "write_marker.h"
 
 namespace xbase::cdx {
 
@@ -75,10 +76,16 @@ public:
     uint64_t epoch() const { return epoch_; }
 
     uint32_t changeCounter() const { return counter_; }
+    // The marker raised before the first write of each change and lowered when the change is
+    // whole; kept up for good once a write of this object failed.
+    void setMarker(std::shared_ptr<WriteMarker> marker) { marker_ = std::move(marker); }
+    void keepMarker() { keepMarker_ = true; }
     int report(int code, std::string_view what) { return fail(code, what); }
 
 private:
     int refreshStamp();
+    // The index is whole again: the marker goes unless a write failed.
+    int settle();
     int fail(int code, std::string_view what);
 
     std::filesystem::path path_;
@@ -103,6 +110,9 @@ private:
     uint64_t generation_ = 0;
     uint64_t epoch_ = 0;
     bool endKnown_ = false;
+    std::shared_ptr<WriteMarker> marker_;
+    bool marked_ = false;
+    bool keepMarker_ = false;
 };
 
 }  // namespace xbase::cdx

@@ -49,11 +49,12 @@ private:
 
 class CdxIndex {
 public:
-    static int open(const std::filesystem::path& path, Table& table, const FileOpener& opener,
+    static int open(const std::filesystem::path& path, Table& table, const FileSeam& seam,
                     bool exclusive, ErrorSink& sink, std::unique_ptr<CdxIndex>& out);
-    // Writes a new index with these tags and fills them from the table's records.
+    // Writes a new index with these tags and fills them from the table's records; its write
+    // marker stands until the tags are full.
     static int create(const std::filesystem::path& path, Table& table, const TAG4INFO* tags,
-                      const FileOpener& opener, bool exclusive, ErrorSink& sink,
+                      const FileSeam& seam, bool exclusive, ErrorSink& sink,
                       std::unique_ptr<CdxIndex>& out);
 
     CdxIndex(std::unique_ptr<CdxFile> file, Table& table) : file_(std::move(file)), table_(table) {}
@@ -71,7 +72,8 @@ public:
     // write-locked until recordWritten.
     int recordWriting(uint32_t recNo, std::span<const char> oldRecord,
                       std::span<const char> newRecord);
-    int recordWritten();
+    // A record that was not stored leaves the index disagreeing with it: its marker stays.
+    int recordWritten(bool stored);
     // Lands the held-back keys and writes the held-back pages.
     int flush();
 

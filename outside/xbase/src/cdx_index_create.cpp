@@ -43,7 +43,7 @@ bool validName(const std::string& name) {
 }  // namespace
 
 int CdxIndex::create(const std::filesystem::path& path, Table& table, const TAG4INFO* tags,
-                     const FileOpener& opener, bool exclusive, ErrorSink& sink,
+                     const FileSeam& seam, bool exclusive, ErrorSink& sink,
                      std::unique_ptr<CdxIndex>& out) {
     if (table.readOnly()) return sink.report(kErrCreating, path.string(), "read-only");
     std::vector<TagInfo> infos;
@@ -63,13 +63,17 @@ int CdxIndex::create(const std::filesystem::path& path, Table& table, const TAG4
         }
         infos.push_back(std::move(info));
     }
-    OpenResult opened = opener(path, OpenMode::kCreate,
-                               exclusive ? ShareMode::kExclusive : ShareMode::kShared);
+    OpenResult opened = seam.opener(path, OpenMode::kCreate,
+                                    exclusive ? ShareMode::kExclusive : ShareMode::kShared);
     if (!opened.file) return sink.report(openErrorCode(opened.error), path.string());
+    // An index stopped between its skeleton and its last entry must be built again.
+    auto marker = std::make_shared<WriteMarker>(path, seam);
+    if (!marker->raise()) return sink.report(kErrCreating, path.string(), "index write marker");
     {
         // The new file is held exclusively until its skeleton is written; then it is opened
         // like any other.
         auto file = std::make_unique<CdxFile>(path, std::move(opened.file), true, sink);
+        file->setMarker(marker);
         CdxIndex skeleton(std::move(file), table);
         if (int rc = skeleton.file_->beginWrite(); rc != kSuccess) return rc;
         int rc = skeleton.writeSkeleton(infos);
@@ -77,9 +81,12 @@ int CdxIndex::create(const std::filesystem::path& path, Table& table, const TAG4
         if (rc != kSuccess || ended != kSuccess) return rc != kSuccess ? rc : ended;
     }
     std::unique_ptr<CdxIndex> index;
-    int rc = open(path, table, opener, exclusive, sink, index);
+    int rc = open(path, table, seam, exclusive, sink, index);
     if (rc != kSuccess) return rc;
+    index->file().setMarker(marker);
     if ((rc = index->fillTags()) != kSuccess) return rc;
+    if ((rc = index->flush()) != kSuccess) return rc;
+    if (!marker->lower()) return sink.report(kErrRemoving, path.string(), "index write marker");
     out = std::move(index);
     return kSuccess;
 }

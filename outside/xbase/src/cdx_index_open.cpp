@@ -57,9 +57,9 @@ void Tag::keyText(const RecordView& record, std::string& key) const {
     }
 }
 
-int CdxIndex::open(const std::filesystem::path& path, Table& table, const FileOpener& opener,
+int CdxIndex::open(const std::filesystem::path& path, Table& table, const FileSeam& seam,
                    bool exclusive, ErrorSink& sink, std::unique_ptr<CdxIndex>& out) {
-    OpenResult opened = opener(path, table.readOnly() ? OpenMode::kReadOnly : OpenMode::kReadWrite,
+    OpenResult opened = seam.opener(path, table.readOnly() ? OpenMode::kReadOnly : OpenMode::kReadWrite,
                                exclusive ? ShareMode::kExclusive : ShareMode::kShared);
     if (!opened.file) {
         int code = openErrorCode(opened.error);
@@ -71,6 +71,7 @@ int CdxIndex::open(const std::filesystem::path& path, Table& table, const FileOp
     }
     auto file = std::make_unique<CdxFile>(path, std::move(opened.file), exclusive, sink);
     file->setReadOnly(table.readOnly());
+    file->setMarker(std::make_shared<WriteMarker>(path, seam));
     auto index = std::make_unique<CdxIndex>(std::move(file), table);
     if (int rc = index->loadTags(); rc != kSuccess) return rc;
     out = std::move(index);

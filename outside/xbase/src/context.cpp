@@ -19,6 +19,7 @@ void installHook(ERROR4HOOK hook) { gHook.store(hook); }
 int Context::report(int code, std::string_view text1, std::string_view text2,
                     std::string_view text3) {
     owner_.errorCode = code;
+    if (quiet_ != 0) return code;
     std::string s1(text1), s2(text2), s3(text3);
     if (ERROR4HOOK hook = gHook.load()) {
         hook(&owner_, code, 0, orNull(s1), orNull(s2), orNull(s3));

@@ -39,10 +39,25 @@ public:
     int report(int code, std::string_view text1, std::string_view text2 = {},
                std::string_view text3 = {}) override;
 
+    // Keeps reports from the hook while it lives (the code is still set): tries that are
+    // expected to fail until they succeed report only their outcome.
+    class Quiet {
+    public:
+        explicit Quiet(Context& context) : context_(context) { ++context_.quiet_; }
+        ~Quiet() { --context_.quiet_; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        Context& context_;
+    };
+
     TableOptions tableOptions() const;
     const FileOpener& opener() const { return opener_; }
+    const FileRenamer& renamer() const { return renamer_; }
     // Tests replace the real files with their own.
     void setOpener(FileOpener opener) { opener_ = std::move(opener); }
+    void setRenamer(FileRenamer renamer) { renamer_ = std::move(renamer); }
 
     DATA4* adopt(std::unique_ptr<xbase::Table> table);
     // Closes the table and frees its handle; gives the close result.
@@ -55,8 +70,10 @@ public:
 private:
     CODE4& owner_;
     FileOpener opener_ = openPosixFile;
+    FileRenamer renamer_ = renamePosixFile;
     std::list<std::unique_ptr<DATA4>> tables_;
     bool autoUnlock_ = false;
+    int quiet_ = 0;
 };
 
 // The hook that setError4hook installs, shared by every context of the process.

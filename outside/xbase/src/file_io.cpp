@@ -78,6 +78,40 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool ofdLock(int fd, uint64_t offset, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool rebuildMarked(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(kRebuildLockOffset);
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Whether fd still is the file at path: a rebuild may have put a new file in its place between
+// the open and the lock, and the old one must then not be written.
+bool stillAtPath(int fd, const std::filesystem::path& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 OpenResult openPosixFile(const std::filesystem::path& path, OpenMode mode, ShareMode share) {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -87,16 +121,32 @@ OpenResult openPosixFile(const std::filesystem::path& path, OpenMode mode, Share
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return {nullptr, errno};
+    auto fail = [fd](int error) {
+        ::close(fd);
+        return OpenResult{nullptr, error};
+    };
+    // A rebuild marks the file before it asks for it alone, so that shared openers who find it
+    // taken know to wait; two rebuilds of one table exclude each other on the mark.
+    if (share == ShareMode::kRebuild && !ofdLock(fd, kRebuildLockOffset, F_WRLCK)) {
+        return fail(EBUSY);
+    }
     // A new file replaces an old one only while nobody else has it open.
     bool creating = mode == OpenMode::kCreate;
-    int how = (creating || share == ShareMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(fd, how) != 0 || (creating && ::ftruncate(fd, 0) != 0)) {
-        int error = errno == EWOULDBLOCK ? EBUSY : errno;
-        ::close(fd);
-        return {nullptr, error};
+    int how = (creating || share != ShareMode::kShared ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (::flock(fd, how) != 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK) return fail(error);
+        return fail(share == ShareMode::kShared && rebuildMarked(fd) ? EAGAIN : EBUSY);
     }
+    if (!creating && !stillAtPath(fd, path)) return fail(EAGAIN);
+    if (creating && ::ftruncate(fd, 0) != 0) return fail(errno);
     if (creating && share == ShareMode::kShared) ::flock(fd, LOCK_SH | LOCK_NB);
     return {std::make_unique<PosixFile>(fd), 0};
+}
+
+bool renamePosixFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (to.empty()) return ::unlink(from.c_str()) == 0 || errno == ENOENT;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace xbase

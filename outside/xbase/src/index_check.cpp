@@ -148,17 +148,17 @@ int checkIndex(CdxIndex& index, const ProblemReport& report) {
             if (++listed <= kMaxListed) report("tag " + tag.info().name + ": " + what);
         };
         if (tag.info().unique) {
-            // One entry per distinct key, owned by a record that gives that key.
+            // At most one entry per key, owned by a record that gives that key. A key may be
+            // missing: when its owner changed key, no other record of that key takes its place
+            // until the tag is built anew.
             std::set<std::string> keys;
-            for (const Entry& e : want) keys.insert(e.key);
             for (const Entry& e : have) {
                 if (!std::binary_search(want.begin(), want.end(), e, before)) {
                     mismatch("record " + std::to_string(e.recNo) + " has no key \"" +
                              printable(e.key) + "\"");
                 }
-                if (keys.erase(e.key) == 0) mismatch("key \"" + printable(e.key) + "\" twice");
+                if (!keys.insert(e.key).second) mismatch("key \"" + printable(e.key) + "\" twice");
             }
-            for (const std::string& key : keys) mismatch("key \"" + printable(key) + "\" missing");
         } else {
             std::vector<Entry> missing;
             std::vector<Entry> extra;

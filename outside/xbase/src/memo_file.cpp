@@ -150,20 +150,46 @@ bool MemoFile::withinFile(uint64_t start, uint64_t length) {
 }
 
 int MemoFile::readDbt(uint32_t block, std::string& out) {
-    long long fileSize = file_->size();
-    uint64_t start = uint64_t{block} * blockSize_;
+    const long long fileSize = file_->size();
+    const uint64_t start = uint64_t{block} * blockSize_;
     if (fileSize < 0 || start >= static_cast<uint64_t>(fileSize)) return kErrMemoCorrupt;
-    std::vector<std::byte> rest(static_cast<size_t>(static_cast<uint64_t>(fileSize) - start));
-    if (file_->readAt(start, rest) != static_cast<long long>(rest.size())) return kErrReading;
-    const char* p = reinterpret_cast<const char*>(rest.data());
-    if (rest.size() >= 8 && std::memcmp(p, "\xFF\xFF\x08\x00", 4) == 0) {
-        uint32_t length = readLe32(rest.data() + 4);
-        if (length < 8 || length > rest.size()) return kErrMemoCorrupt;
-        out.assign(p + 8, length - 8);
+    const uint64_t available = static_cast<uint64_t>(fileSize) - start;
+    // Only the memo is read: its first block tells a counted memo from one that runs to its end
+    // mark, and the latter is read on in growing steps until the mark turns up.
+    std::vector<std::byte> bytes(static_cast<size_t>(std::min<uint64_t>(blockSize_, available)));
+    if (file_->readAt(start, bytes) != static_cast<long long>(bytes.size())) return kErrReading;
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\xFF\xFF\x08\x00", 4) == 0) {
+        const uint32_t length = readLe32(bytes.data() + 4);
+        if (length < 8 || length > available) return kErrMemoCorrupt;
+        out.resize(length - 8);
+        const size_t inFirst = std::min<size_t>(out.size(), bytes.size() - 8);
+        std::memcpy(out.data(), bytes.data() + 8, inFirst);
+        auto rest = std::as_writable_bytes(std::span(out.data() + inFirst, out.size() - inFirst));
+        if (!rest.empty() && file_->readAt(start + 8 + inFirst, rest) !=
+                                 static_cast<long long>(rest.size())) {
+            out.clear();
+            return kErrReading;
+        }
         return kSuccess;
     }
-    const void* end = std::memchr(p, 0x1A, rest.size());
-    out.assign(p, end ? static_cast<const char*>(end) - p : rest.size());
+    size_t scanned = 0;
+    for (;;) {
+        const char* text = reinterpret_cast<const char*>(bytes.data());
+        if (const void* mark = std::memchr(text + scanned, 0x1A, bytes.size() - scanned)) {
+            out.assign(text, static_cast<const char*>(mark) - text);
+            return kSuccess;
+        }
+        scanned = bytes.size();
+        if (scanned == available) break;
+        const size_t step = static_cast<size_t>(
+            std::min<uint64_t>(std::max<size_t>(scanned, blockSize_), available - scanned));
+        bytes.resize(scanned + step);
+        if (file_->readAt(start + scanned, std::span(bytes).subspan(scanned)) !=
+            static_cast<long long>(step)) {
+            return kErrReading;
+        }
+    }
+    out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return kSuccess;
 }
 

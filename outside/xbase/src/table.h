@@ -32,6 +32,7 @@ struct TableOptions {
     bool readOnly = false;
     bool exclusive = false;
     bool autoUnlock = false;  // a lock taken only to write a record is dropped after the write
+    bool rebuild = false;     // with exclusive, for a rebuild: others' opens wait until it ends
 };
 
 class Table {
@@ -132,7 +133,7 @@ private:
     bool takeReadAhead(uint32_t recNo);
     int writeCurrent();
     int keyUnwrittenAppend();
-    int recordWritten();
+    int recordWritten(bool stored);
     int writeMemos();
     // Writes the memos the memo file holds back, before the records that point to them.
     int flushMemos();

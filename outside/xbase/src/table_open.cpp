@@ -5,8 +5,10 @@
 
 #include "block_cache_file.h"
 #include "fpt_layout.h"
+#include "lock_wait.h"
 #include "table.h"
 #include "table_paths.h"
+#include "table_replace.h"
 #include "xbase/xbase_codes.h"
 
 namespace xbase {
@@ -41,8 +43,21 @@ Table::~Table() { close(); }
 int Table::open(const fs::path& dbf, const fs::path& base, const TableOptions& options,
                 const FileOpener& opener, ErrorSink& sink, std::unique_ptr<Table>& out) {
     auto table = std::make_unique<Table>(dbf, base, options, sink);
-    OpenResult opened = opener(dbf, options.readOnly ? OpenMode::kReadOnly : OpenMode::kReadWrite,
-                               options.exclusive ? ShareMode::kExclusive : ShareMode::kShared);
+    const OpenMode mode = options.readOnly ? OpenMode::kReadOnly : OpenMode::kReadWrite;
+    const ShareMode share = options.rebuild     ? ShareMode::kRebuild
+                            : options.exclusive ? ShareMode::kExclusive
+                                                : ShareMode::kShared;
+    OpenResult opened;
+    // EAGAIN: the table is being rebuilt, or was replaced between the open and its lock.
+    waitForLock(
+        [&] {
+            opened = opener(dbf, mode, share);
+            return opened.file || opened.error != EAGAIN;
+        },
+        kRebuildWait);
+    if (!opened.file && opened.error == EAGAIN) {
+        return sink.report(kErrLocking, dbf.string(), "the table is being rebuilt");
+    }
     if (!opened.file) {
         int code = openErrorCode(opened.error);
         return code == kErrFileFind ? code : sink.report(code, dbf.string());

@@ -4,6 +4,7 @@
 
 #include "block_cache_file.h"
 #include "field_codec.h"
+#include "lock_wait.h"
 #include "table.h"
 #include "xbase/xbase_codes.h"
 
@@ -236,7 +237,7 @@ int Table::writeCurrent() {
     }
     if (rc == kSuccess) rc = writeMemos();
     if (rc == kSuccess) rc = putRecord(recNo_, record_);
-    if (int written = recordWritten(); rc == kSuccess) rc = written;
+    if (int written = recordWritten(rc == kSuccess); rc == kSuccess) rc = written;
     if (rc == kSuccess) freshAppend_ = false;
     if (implicitLock && options_.autoUnlock) locks_->unlockRecord(recNo_);
     return rc;
@@ -251,14 +252,14 @@ int Table::keyUnwrittenAppend() {
     for (auto& observer : observers_) {
         if (rc == kSuccess) rc = observer->recordWriting(recNo_, {}, blank_);
     }
-    if (int written = recordWritten(); rc == kSuccess) rc = written;
+    if (int written = recordWritten(rc == kSuccess); rc == kSuccess) rc = written;
     return rc;
 }
 
-int Table::recordWritten() {
+int Table::recordWritten(bool stored) {
     int rc = kSuccess;
     for (auto& observer : observers_) {
-        if (int written = observer->recordWritten(); rc == kSuccess) rc = written;
+        if (int written = observer->recordWritten(stored); rc == kSuccess) rc = written;
     }
     return rc;
 }
@@ -332,13 +333,22 @@ void Table::enterAppended(uint32_t recNo) {
 }
 
 int Table::appendShared() {
-    if (!waitForLockHeader()) return kLocked;
-    int rc = loadCount();  // others may have appended until this moment
-    uint32_t recNo = count_ + 1;
-    if (rc == kSuccess && recNo > kMaxRecordCount) {
-        rc = sink_.report(kErrAppendPastEnd, dbfPath_.string());
-    }
-    if (rc == kSuccess && !locks_->lockRecord(recNo, LockKind::kWrite)) rc = kLocked;
+    int rc = kSuccess;
+    uint32_t recNo = 0;
+    // The new record's byte lies inside the range of another program's lock-all: while that
+    // holds, the header goes back, so that the holder may append too, and the append waits.
+    const bool locked = waitForLock([&] {
+        if (!locks_->lockHeader()) return false;
+        rc = loadCount();  // others may have appended until this moment
+        recNo = count_ + 1;
+        if (rc == kSuccess && recNo > kMaxRecordCount) {
+            rc = sink_.report(kErrAppendPastEnd, dbfPath_.string());
+        }
+        if (rc != kSuccess || locks_->lockRecord(recNo, LockKind::kWrite)) return true;
+        locks_->unlockHeader();
+        return false;
+    });
+    if (!locked) return kLocked;
     if (rc == kSuccess) {
         std::vector<char> bytes = blank_;
         bytes.push_back(static_cast<char>(kEndOfFile));

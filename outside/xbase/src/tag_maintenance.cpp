@@ -60,9 +60,10 @@ int CdxIndex::recordWriting(uint32_t recNo, std::span<const char> oldRecord,
     return kSuccess;
 }
 
-int CdxIndex::recordWritten() {
+int CdxIndex::recordWritten(bool stored) {
     if (!holdingWrite_) return kSuccess;
     holdingWrite_ = false;
+    if (!stored) file_->keepMarker();
     return file_->endWrite();
 }
 

@@ -114,6 +114,10 @@ TEST_F(XbcheckTest, ChecksTheProductionIndexAgainstTheRecords) {
         f4assign(d4field(t, "NAME"), name);
     }
     d4delete(t);
+    // The owner of "ALPHA" in the unique tag takes another key; record 3, also "ALPHA", does
+    // not take its place until the tag is built anew, as the format has it.
+    ASSERT_EQ(d4goLow2(t, 2, 1, 0), 0);
+    f4assign(d4field(t, "NAME"), "delta");
     ASSERT_EQ(d4close(t), 0);
     ToolRun clean = xbcheck(path("items"));
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
@@ -131,7 +135,8 @@ TEST_F(XbcheckTest, ChecksTheProductionIndexAgainstTheRecords) {
     EXPECT_NE(stale.output.find("index tag NAME: entry for record 1 not expected"),
               std::string::npos)
         << stale.output;
-    EXPECT_NE(stale.output.find("index tag NAMEU: key \"ZETA      \" missing"), std::string::npos)
+    EXPECT_NE(stale.output.find("index tag NAMEU: record 1 has no key \"BETA      \""),
+              std::string::npos)
         << stale.output;
 
     // Reference files of another implementation are sound.

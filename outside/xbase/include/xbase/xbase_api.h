@@ -76,6 +76,14 @@ int error4describeDefault(CODE4* c4, int errCode, long extraCode, const char* s1
 // Tables. Paths come without extension ("dir/NAME" finds dir/NAME.dbf, .DBF, ...) or with one.
 DATA4* d4open(CODE4* c4, const char* path);
 DATA4* d4create(CODE4* c4, const char* path, const FIELD4INFO* fields, const TAG4INFO* tags);
+// Opens the table alone for a rebuild, without its index; others' opens wait until it is closed
+// (up to a minute). Waits up to waitMs for others to close it, then reports kErrAccess.
+DATA4* d4openRebuild(CODE4* c4, const char* path, unsigned long waitMs);
+// Puts the closed table newPath in the place of tablePath (its memo file with it, its index
+// removed) so that a crash leaves the old table or the new one: an open finishes what a crash
+// interrupted. held, the old table from d4openRebuild or null when there is none, keeps others
+// out until the files are in place and is closed.
+int code4replaceTable(CODE4* c4, DATA4* held, const char* newPath, const char* tablePath);
 int d4close(DATA4* data);
 int d4remove(DATA4* data);  // closes and deletes the data, memo and open index files
 const char* d4fileName(DATA4* data);
