@@ -4,9 +4,11 @@
 
 namespace {
 
+// Letters fold to lower case so that "_" and the other punctuation below "a" sort before the
+// letters, as users of the list boxes know it ("BH_TEMP" before "BHX").
 unsigned char Fold(char ch) {
     const auto uch = static_cast<unsigned char>(ch);
-    return (uch >= 'a' && uch <= 'z') ? static_cast<unsigned char>(uch - 'a' + 'A') : uch;
+    return (uch >= 'A' && uch <= 'Z') ? static_cast<unsigned char>(uch - 'A' + 'a') : uch;
 }
 
 }  // namespace

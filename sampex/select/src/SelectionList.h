@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The order of sorted lists and drop-downs: letters compared without regard to case, then the
-// bytes; true when strLeft comes before strRight.
+// The order of sorted lists and drop-downs: letters compared without regard to case (punctuation
+// such as "_" before the letters), then the bytes; true when strLeft comes before strRight.
 bool ListTextLess(const std::string& strLeft, const std::string& strRight);
 
 class SelectionList {

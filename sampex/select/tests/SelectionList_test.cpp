@@ -9,8 +9,8 @@ using Texts = std::vector<std::string>;
 
 TEST(SelectionList, SortedListIgnoresCaseAndKeepsEqualTextsInArrivalOrder) {
     SelectionList list(SelectionList::Order::Sorted, SelectionList::Selection::Extended);
-    for (const char* psz : {"b", "A", "a", "B_1", "C", "a"}) list.Add(psz);
-    EXPECT_EQ(list.Texts(), (Texts{"A", "a", "a", "b", "B_1", "C"}));
+    for (const char* psz : {"b", "A", "a", "BX", "B_1", "C", "a"}) list.Add(psz);
+    EXPECT_EQ(list.Texts(), (Texts{"A", "a", "a", "b", "B_1", "BX", "C"}));
     // A sorted list cannot be reordered by hand.
     EXPECT_FALSE(list.MoveItem(0, 3));
 }
