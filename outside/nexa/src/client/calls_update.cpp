@@ -130,13 +130,7 @@ int DoDrvSetInitialUpdate(OBJNUM obj, const DOINITUPD* pInit) {
     Request request(Op::kUpdate, nexa::kRequestPosted);
     int refused = Begin(request, obj, UpdateKind::kInitial, false, 0, 0);
     if (refused != 0) return refused;
-    auto& body = request.Body();
-    nexa::PutRecord(body, pInit->fvValue);
-    nexa::PutPair(body, pInit->tfStatus);
-    body.Bytes(pInit->abFlags);
-    body.U16(pInit->usWord);
-    body.U16(pInit->usCount);
-    for (uint16_t i = 0; i < pInit->usCount; ++i) nexa::PutLimit(body, pInit->aLimits[i]);
+    nexa::PutInitial(request.Body(), *pInit);
     return Session::Instance().Post(request);
 }
 

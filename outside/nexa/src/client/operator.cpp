@@ -90,17 +90,7 @@ int ShowObject(uint16_t number, ObjectDetail& detail) {
         detail.word = in.U32();
         detail.receipt = in.U16();
         detail.hasInitial = in.U8() != 0;
-        if (detail.hasInitial) {
-            DOINITUPD& init = detail.initial;
-            init.fvValue = GetRecord(in);
-            init.tfStatus = GetPair(in);
-            auto flags = in.Bytes(sizeof init.abFlags);
-            if (in.Ok()) std::copy(flags.begin(), flags.end(), init.abFlags);
-            init.usWord = in.U16();
-            init.usCount = in.U16();
-            if (init.usCount > NEXA_MAX_INIT_LIMITS) return NEXA_ERR_PROTOCOL;
-            for (uint16_t i = 0; i < init.usCount; ++i) init.aLimits[i] = GetLimit(in);
-        }
+        if (detail.hasInitial) detail.initial = GetInitial(in);
         uint16_t count = in.U16();
         for (uint16_t i = 0; i < count && in.Ok(); ++i) {
             ObjectDetail::Limit limit;

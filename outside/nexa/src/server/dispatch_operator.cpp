@@ -119,15 +119,7 @@ Verdict Dispatcher::ShowObject(ByteReader& in, ByteWriter& out) {
     out.U32(object->word);
     out.U16(object->receipt);
     out.U8(object->hasInitial ? 1 : 0);
-    if (object->hasInitial) {
-        const DOINITUPD& init = object->initial;
-        PutRecord(out, init.fvValue);
-        PutPair(out, init.tfStatus);
-        out.Bytes(init.abFlags);
-        out.U16(init.usWord);
-        out.U16(init.usCount);
-        for (uint16_t i = 0; i < init.usCount; ++i) PutLimit(out, init.aLimits[i]);
-    }
+    if (object->hasInitial) PutInitial(out, object->initial);
     // The count and the closing flag take three bytes.
     size_t room = kMaxReplyBody - out.Data().size() - 3;
     ByteWriter limits;

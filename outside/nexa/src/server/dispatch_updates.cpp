@@ -65,17 +65,9 @@ Verdict Dispatcher::Update(Driver* driver, ByteReader& in) {
             limit = GetLimit(in);
             first = GetPair(in);
             break;
-        case UpdateKind::kInitial: {
-            init.fvValue = GetRecord(in);
-            init.tfStatus = GetPair(in);
-            auto flags = in.Bytes(4);
-            if (in.Ok()) std::copy(flags.begin(), flags.end(), init.abFlags);
-            init.usWord = in.U16();
-            init.usCount = in.U16();
-            if (init.usCount > NEXA_MAX_INIT_LIMITS) return kMalformed;
-            for (uint16_t i = 0; i < init.usCount; ++i) init.aLimits[i] = GetLimit(in);
+        case UpdateKind::kInitial:
+            init = GetInitial(in);
             break;
-        }
         case UpdateKind::kReceipt:
             word = in.U16();
             break;

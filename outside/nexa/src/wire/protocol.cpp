@@ -62,6 +62,33 @@ DOLIMIT GetLimit(ByteReader& in) {
     return limit;
 }
 
+void PutInitial(ByteWriter& out, const DOINITUPD& init) {
+    PutRecord(out, init.fvValue);
+    PutPair(out, init.tfStatus);
+    out.Bytes(init.abFlags);
+    out.U16(init.usWord);
+    uint16_t count = std::min<uint16_t>(init.usCount, NEXA_MAX_INIT_LIMITS);
+    out.U16(count);
+    for (uint16_t i = 0; i < count; ++i) PutLimit(out, init.aLimits[i]);
+}
+
+DOINITUPD GetInitial(ByteReader& in) {
+    DOINITUPD init{};
+    init.fvValue = GetRecord(in);
+    init.tfStatus = GetPair(in);
+    auto flags = in.Bytes(sizeof init.abFlags);
+    if (in.Ok()) std::copy(flags.begin(), flags.end(), init.abFlags);
+    init.usWord = in.U16();
+    init.usCount = in.U16();
+    if (init.usCount > NEXA_MAX_INIT_LIMITS) {
+        in.Fail();
+        init.usCount = 0;
+        return init;
+    }
+    for (uint16_t i = 0; i < init.usCount; ++i) init.aLimits[i] = GetLimit(in);
+    return init;
+}
+
 ListKind ListKindOfMessage(uint32_t ulKind) {
     switch (ulKind & kMsgTypeMask) {
         case kMsgAckn:

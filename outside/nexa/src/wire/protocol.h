@@ -171,6 +171,9 @@ void PutPair(ByteWriter& out, TFVAL pair);
 TFVAL GetPair(ByteReader& in);
 void PutLimit(ByteWriter& out, const DOLIMIT& limit);
 DOLIMIT GetLimit(ByteReader& in);
+void PutInitial(ByteWriter& out, const DOINITUPD& init);
+// Reads an initial update; fails the reader on a limit count above NEXA_MAX_INIT_LIMITS.
+DOINITUPD GetInitial(ByteReader& in);
 
 // The list kind a message type carries, and the list's size check.
 ListKind ListKindOfMessage(uint32_t ulKind);
