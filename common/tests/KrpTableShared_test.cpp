@@ -122,3 +122,84 @@ TEST_F(KrpTableTest, AFreeRecordTakenElsewhereWhileWaitingForItsLockIsLeftToItsT
 }
 
 }  // namespace
+
+namespace {
+
+// Another program changes one field of an event (under its own record lock) between our read
+// and our write of another field: both changes stay.
+TEST_F(KrpTableTest, WriteKeepsWhatAnotherProgramChangedInTheOtherFields) {
+    OpenBase();
+    EventTable table(&_base);
+    table._rec.Fill(1);
+    ASSERT_TRUE(table.Add(nullptr));
+    KrpTableIterator it;
+    ASSERT_TRUE(table.Search("UTC", "1001", it, false));
+
+    KrpBase other;
+    ASSERT_TRUE(other.Open("OTHER", Dir().c_str(), false, false));
+    {
+        EventTable theirs(&other, false);
+        ASSERT_TRUE(theirs.Search("UTC", "1001", false));
+        theirs._rec._strUserName = "changed there";
+        ASSERT_TRUE(theirs.Write());
+    }
+    other.Close();
+
+    table._rec._bPrinted = true;
+    ASSERT_TRUE(table.Write());
+    ASSERT_TRUE(table.Search("UTC", "1001", false));
+    EXPECT_STREQ(table._rec._strUserName, "changed there");
+    EXPECT_TRUE(table._rec._bPrinted);
+    EXPECT_STREQ(table._rec._strPointId, "PT1");
+}
+
+// Appends of another process that opens the table for each event, as the event writers do,
+// while this one rebuilds the table to a new layout: the rebuild waits for a moment when nobody
+// has the table open, the appender's opens wait for the rebuild, and no event is lost.
+TEST_F(KrpTableTest, RebuildWhileAnotherProcessAppendsLosesNothing) {
+    constexpr long kAppended = 40;
+    OpenBase();
+    {
+        EventTable old(&_base, true, EventLayout::Older);
+        for (long n = 1; n <= 3; ++n) {
+            old._rec.Fill(n);
+            ASSERT_TRUE(old.Add(nullptr));
+        }
+    }
+    _base.Close();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (long n = 4; n < 4 + kAppended; ++n) {
+            KrpBase base;
+            if (!base.Open("APPENDER", Dir().c_str(), false, false)) _exit(2);
+            EventTable table(&base, false);
+            table._rec.Fill(n);
+            if (!table.Add(nullptr)) _exit(3);
+            base.Close();
+        }
+        _exit(0);
+    }
+    OpenBase();
+    {
+        EventTable table(&_base);
+        EXPECT_GE(table.GetCount(), 3);
+    }
+    int nStatus = -1;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    EXPECT_EQ(nStatus, 0);
+    _base.Close();
+    EXPECT_EQ(XbCheck(), "");
+    OpenBase();
+    EventTable table(&_base);
+    std::set<long> setUtcs;
+    KrpTableIterator it;
+    for (bool bOk = table.Top(it, "UTC"); bOk; bOk = table.Skip(it, 1)) {
+        setUtcs.insert(table._rec._lUtc);
+    }
+    EXPECT_EQ(setUtcs.size(), static_cast<size_t>(3 + kAppended));
+    EXPECT_EQ(*setUtcs.begin(), 1001);
+    EXPECT_EQ(*setUtcs.rbegin(), 1000 + 3 + kAppended);
+}
+
+}  // namespace

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "xbase_fixture.h"
-#include "xbase/xbase_classes.h"
 #include "xbase/xbase_seam.h"
 
 namespace xbase::test {

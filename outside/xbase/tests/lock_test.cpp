@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "xbase_fixture.h"
 
@@ -243,6 +245,72 @@ TEST_F(LockTest, ExclusiveOpenKeepsOthersOut) {
     ASSERT_NE(t, nullptr);
     cb_.accessMode = kAccessExclusive;
     EXPECT_EQ(open(), nullptr);
+}
+
+// Another program's lock-all covers the byte of the next record: the append waits for it
+// instead of failing at once.
+TEST_F(LockTest, AppendWaitsWhileAnotherProcessHoldsLockAll) {
+    Child holder(path("shared"), [](DATA4* t) { return d4lockAllInternal(t, kLockWrite) == 0; });
+    DATA4* t = open();
+    ASSERT_NE(t, nullptr);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.release();
+    });
+    EXPECT_EQ(d4appendBlank(t), 0);
+    releaser.join();
+    f4assignLong(d4field(t, "N"), 4);
+    ASSERT_EQ(d4close(t), 0);
+    t = open();
+    EXPECT_EQ(d4recCountDo2(t), 4);
+}
+
+// A rebuild holds the table alone: an open of another process waits for it and then finds the
+// new table, so its append lands there; a rebuild that others keep waiting gives up and leaves
+// the table as it was.
+TEST_F(LockTest, RebuildHoldsTheTableAloneAndOthersWaitForIt) {
+    DATA4* old = d4openRebuild(&cb_, path("shared").c_str(), 1000);
+    ASSERT_NE(old, nullptr);
+    const pid_t appender = ::fork();
+    if (appender == 0) {
+        CODE4 cb;
+        code4initLow(&cb, nullptr, 0, 0);
+        DATA4* t = d4open(&cb, path("shared").c_str());
+        const bool ok = t != nullptr && d4fieldNumber(t, "EXTRA") > 0 && d4appendBlank(t) == 0 &&
+                        f4assignLong(d4field(t, "N"), 99) == 0 && d4close(t) == 0;
+        code4initUndo(&cb);
+        ::_exit(ok ? 0 : 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the appender is waiting
+    Field4info fields(cb_);
+    fields.add("N", 'N', 8);
+    fields.add("EXTRA", 'C', 2);
+    DATA4* built = d4create(&cb_, path(".shared~new").c_str(), fields.fields(), nullptr);
+    ASSERT_NE(built, nullptr);
+    for (int rc = d4top(old); rc == 0; rc = d4skip(old, 1)) {
+        ASSERT_EQ(d4appendBlank(built), 0);
+        f4assignField(d4field(built, "N"), d4field(old, "N"));
+    }
+    ASSERT_EQ(d4close(built), 0);
+    ASSERT_EQ(code4replaceTable(&cb_, old, path(".shared~new.dbf").c_str(),
+                                path("shared.dbf").c_str()),
+              0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(appender, &status, 0), appender);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    DATA4* t = open();
+    ASSERT_NE(t, nullptr);
+    std::vector<long> values;
+    for (int rc = d4top(t); rc == 0; rc = d4skip(t, 1)) values.push_back(f4long(d4field(t, "N")));
+    EXPECT_EQ(values, (std::vector<long>{1, 2, 3, 99}));
+    EXPECT_FALSE(std::filesystem::exists(path("shared.~replace")));
+
+    Child user(path("shared"), [](DATA4*) { return true; });
+    EXPECT_EQ(d4openRebuild(&cb_, path("shared").c_str(), 200), nullptr);
+    EXPECT_EQ(error4code(&cb_), kErrAccess);
+    error4set(&cb_, 0);
+    d4close(t);
+    takeErrors();
 }
 
 }  // namespace
