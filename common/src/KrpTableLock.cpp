@@ -20,7 +20,8 @@ int PollForLock(unsigned long ulTimeoutMs, LockFn lock) {
         if (nResult == 0) return 0;
         const uint32_t ulElapsed = plat::GetTickCount() - ulStart;
         if (ulElapsed > ulTimeoutMs) return nResult;
-        plat::SleepMs(std::min<uint32_t>(ulPauseMs, static_cast<uint32_t>(ulTimeoutMs - ulElapsed) + 1));
+        const auto ulLeftMs = static_cast<uint32_t>(ulTimeoutMs - ulElapsed) + 1;
+        plat::SleepMs(std::min(ulPauseMs, ulLeftMs));
         ulPauseMs = std::min(ulPauseMs * 2, kLongestPauseMs);
     }
 }

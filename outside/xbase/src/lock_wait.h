@@ -22,7 +22,8 @@ bool waitForLock(TryLock tryLock, std::chrono::milliseconds wait = kShortLockWai
     while (!tryLock()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        using Duration = std::chrono::steady_clock::duration;
+        std::this_thread::sleep_for(std::min<Duration>(pause, deadline - now));
         pause = std::min(pause * 2, kLongestPause);
     }
     return true;

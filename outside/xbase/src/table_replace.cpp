@@ -50,8 +50,7 @@ int runSteps(const fs::path& newBase, const fs::path& tableBase, bool memo, cons
         return sink.report(kErrRemoving, tableBase.string() + ".cdx");
     }
     const fs::path newMemo = withExt(newBase, ".fpt");
-    if (!removeAll(tableBase, ".dbt", seam) ||
-        (!memo && !removeAll(tableBase, ".fpt", seam))) {
+    if (!removeAll(tableBase, ".dbt", seam) || (!memo && !removeAll(tableBase, ".fpt", seam))) {
         return sink.report(kErrRemoving, tableBase.string() + ".fpt");
     }
     if (memo && isFile(newMemo)) {
@@ -120,8 +119,9 @@ int finishReplacement(const fs::path& tableBase, const FileSeam& seam, ErrorSink
         kRebuildWait);
     if (!had) return sink.report(kErrLocking, intentPath.string(), "replacement under way");
     if (!intent.file) {
-        return intent.error == ENOENT ? kSuccess
-                                      : sink.report(openErrorCode(intent.error), intentPath.string());
+        return intent.error == ENOENT
+                   ? kSuccess
+                   : sink.report(openErrorCode(intent.error), intentPath.string());
     }
     std::string name;
     bool memo = false;

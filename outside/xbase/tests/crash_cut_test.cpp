@@ -1,11 +1,10 @@
 // Every write path of the engine stopped after each of its writes (and renames): the process
 // killed there, or the writes failing from there on. After each cut the table must open, xbcheck
 // must find it sound, and each record must hold its old or its new values.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "xbase_fixture.h"
 #include "xbase/xbase_seam.h"
+#include "xbase_fixture.h"
 
 namespace xbase::test {
 namespace {
@@ -51,9 +50,7 @@ public:
         return counter_.allow() && inner_->writeAt(offset, bytes);
     }
     long long size() override { return inner_->size(); }
-    bool truncate(uint64_t length) override {
-        return counter_.allow() && inner_->truncate(length);
-    }
+    bool truncate(uint64_t length) override { return counter_.allow() && inner_->truncate(length); }
     bool tryLock(uint64_t offset, uint64_t length, LockKind kind) override {
         return inner_->tryLock(offset, length, kind);
     }
@@ -192,8 +189,7 @@ const WritePath kPaths[] = {
              f4assignLong(d4field(t, "N"), i);
          }
      }},
-    {"changing keys",
-     [](CODE4& cb, const std::string& dir) { createPeople(cb, dir, 8, false); },
+    {"changing keys", [](CODE4& cb, const std::string& dir) { createPeople(cb, dir, 8, false); },
      [](CODE4& cb, const std::string& dir) {
          DATA4* t = openPeople(cb, dir);
          for (int rc = t ? d4top(t) : -1; rc == 0; rc = d4skip(t, 1)) {
@@ -223,7 +219,8 @@ const WritePath kPaths[] = {
          for (int rc = t ? d4top(t) : -1; rc == 0; rc = d4skip(t, 1)) {
              // Shorter (blocks reused), longer (new blocks) and new memos, and emptied ones.
              const long n = d4recNoLow(t);
-             std::string note = n == 5 ? "" : std::string(static_cast<size_t>(n % 2 ? 20 : 300), 'z');
+             std::string note =
+                 n == 5 ? "" : std::string(static_cast<size_t>(n % 2 ? 20 : 300), 'z');
              f4memoAssignN(d4field(t, "NOTE"), note.data(), static_cast<unsigned>(note.size()));
              f4assignLong(d4field(t, "N"), 100 + n);
          }
@@ -313,7 +310,8 @@ TEST_P(CrashCutTest, EveryCutLeavesASoundTableOfOldOrNewRecords) {
     blank.resize(after.front().size());
     for (Cut cut : {Cut::kKill, Cut::kFail}) {
         for (long n = 0; n < steps; ++n) {
-            const std::string dir = fresh("cut" + std::to_string(n) + (cut == Cut::kKill ? "k" : "f"));
+            const std::string dir =
+                fresh("cut" + std::to_string(n) + (cut == Cut::kKill ? "k" : "f"));
             runChild(path, dir, n, cut);
             SCOPED_TRACE(std::string(path.name) + (cut == Cut::kKill ? ", killed" : ", failing") +
                          " after step " + std::to_string(n) + " of " + std::to_string(steps));
@@ -330,8 +328,7 @@ TEST_P(CrashCutTest, EveryCutLeavesASoundTableOfOldOrNewRecords) {
     std::printf("%s: %ld steps cut\n", path.name, steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(WritePaths, CrashCutTest,
-                         ::testing::Range<size_t>(0, std::size(kPaths)));
+INSTANTIATE_TEST_SUITE_P(WritePaths, CrashCutTest, ::testing::Range<size_t>(0, std::size(kPaths)));
 
 }  // namespace
 }  // namespace xbase::test

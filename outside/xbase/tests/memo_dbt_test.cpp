@@ -1,8 +1,8 @@
 // dBASE III memo files: each memo is read on its own, not with the rest of the file after it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
