@@ -11,6 +11,7 @@ packages=(
     libpcap-dev tcpdump qt6-base-dev
     python3 python3-dbfread python3-dbf python3-pandas libdbd-xbase-perl
     procps util-linux
+    scdoc man-db systemd dpkg-dev file
 )
 
 missing=()
