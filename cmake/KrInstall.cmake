@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 set(KR_INSTALLED_PROGRAMS
     nexad nexa xbcheck
     Recscope archgen
-    Busgate plcsim busgate-config
+    Busgate plcsim busgate-config recdump
     Cellbridge quadsim
     Tabulon TabulonGui
     Teletyper evlogwrite
