@@ -33,7 +33,7 @@ using Clock = std::chrono::system_clock;
 
 constexpr int kStations = 8;
 constexpr uint8_t kDriverAddress = 2;
-constexpr uint8_t kFirstStation = 11;  // bus addresses 11..18, server stations 1..8
+constexpr uint8_t kFirstStation = 11;    // bus addresses 11..18, server stations 1..8
 constexpr uint16_t kFirstObject = 1001;  // one object per station
 
 int64_t NowMs() {
@@ -46,8 +46,8 @@ void WriteProject(const std::filesystem::path& file) {
     out << "NEXA-DO 1\n";
     for (int s = 1; s <= kStations; ++s) out << "station " << s << " \"PLC " << s << "\"\n";
     for (int s = 1; s <= kStations; ++s) {
-        out << "object " << kFirstObject + s - 1 << " V" << s << " type=3 format=float station=" << s
-            << "\n";
+        out << "object " << kFirstObject + s - 1 << " V" << s
+            << " type=3 format=float station=" << s << "\n";
     }
 }
 
@@ -123,12 +123,24 @@ struct Station {
         }
         uint8_t block[FDL_RB_SIZE];
         for (long k = 1; k <= n && !failed; ++k) {
-            const uint8_t telegram[] = {kDriverAddress, address, static_cast<uint8_t>(k), 0, 0, 0,
-                                        5, 0, 12, 8,
+            const uint8_t telegram[] = {kDriverAddress,
+                                        address,
+                                        static_cast<uint8_t>(k),
+                                        0,
+                                        0,
+                                        0,
+                                        5,
+                                        0,
+                                        12,
+                                        8,
                                         static_cast<uint8_t>((kFirstObject + index) >> 8),
                                         static_cast<uint8_t>(kFirstObject + index),
-                                        static_cast<uint8_t>(k >> 24), static_cast<uint8_t>(k >> 16),
-                                        static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k), 0, 0};
+                                        static_cast<uint8_t>(k >> 24),
+                                        static_cast<uint8_t>(k >> 16),
+                                        static_cast<uint8_t>(k >> 8),
+                                        static_cast<uint8_t>(k),
+                                        0,
+                                        0};
             for (;;) {
                 FdlInitBlock(block, FDL_OPCODE_REQUEST, FDL_SDA, FDL_RB_DATA_AREA);
                 FdlPut16(block, FDL_RB_LENGTH, sizeof telegram + 16);
@@ -179,12 +191,13 @@ int main(int argc, char** argv) {
     WriteProject(dir / "bench.do");
     WriteConfig(dir);
 
-    const pid_t server = Start({NEXAD_PATH, "--log", (dir / "nexad.log").string(),
-                                (dir / "bench.do").string()},
-                               dir / "nexad.out");
+    const pid_t server =
+        Start({NEXAD_PATH, "--log", (dir / "nexad.log").string(), (dir / "bench.do").string()},
+              dir / "nexad.out");
     pid_t driver = -1;
     int code = 1;
-    if (WaitFor(+[] { return nexa::op::ServerLoaded(); }, 100)) {
+    if (WaitFor(
+            +[] { return nexa::op::ServerLoaded(); }, 100)) {
         driver = Start({BUSGATE_PATH}, dir / "busgate.out");
         if (!WaitFor(DriverAttached, 100)) {
             std::fputs("busgate_bench: the driver did not attach\n", stderr);
@@ -206,11 +219,12 @@ int main(int argc, char** argv) {
                         for (const auto& row : rows) {
                             const size_t s = row.number - kFirstObject;
                             const uint32_t k = row.value.atfPairs[1].ulData;
-                            if (s >= kStations || k == seen[s] || k == 0 || k > uint32_t(n)) continue;
+                            if (s >= kStations || k == seen[s] || k == 0 || k > uint32_t(n))
+                                continue;
                             seen[s] = k;
                             const int64_t sent = stations[s].sentMs[k];
-                            const int64_t applied = (int64_t{row.julDay} - 2440588) * 86400000 +
-                                                    row.timeOfDay;
+                            const int64_t applied =
+                                (int64_t{row.julDay} - 2440588) * 86400000 + row.timeOfDay;
                             latencies.push_back(applied - sent);
                         }
                     }
@@ -229,9 +243,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < 500 && !complete; ++i) {
                 rows.clear();
                 complete = nexa::op::ListObjects(kFirstObject, kStations, rows) == 0 &&
-                           std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
-                               return row.updates >= uint32_t(n);
-                           });
+                           std::all_of(rows.begin(), rows.end(),
+                                       [&](const auto& row) { return row.updates >= uint32_t(n); });
                 if (!complete) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             const double seconds =
@@ -248,23 +261,26 @@ int main(int argc, char** argv) {
             bool exact = true;
             for (const auto& row : rows) {
                 updates += row.updates;
-                exact = exact && row.updates == uint32_t(n) && row.value.atfPairs[1].ulData == uint32_t(n);
+                exact = exact && row.updates == uint32_t(n) &&
+                        row.value.atfPairs[1].ulData == uint32_t(n);
             }
             std::sort(latencies.begin(), latencies.end());
             const auto pct = [&](size_t p) {
                 return latencies.empty() ? -1 : latencies[(latencies.size() - 1) * p / 100];
             };
-            std::printf("busgate_bench: %d stations x %ld value telegrams on one bus in %.3f s = %.0f "
-                        "telegrams/s; %llu updates at the server (%s), %ld resends for want of a "
-                        "receive resource%s\n",
-                        kStations, n, seconds, kStations * n / seconds,
-                        static_cast<unsigned long long>(updates),
-                        exact ? "each value exactly once" : "LOST OR DOUBLED", resends,
-                        failed ? ", A STATION FAILED" : "");
-            std::printf("busgate_bench: latency send -> server value over %zu samples: median %lld ms, "
-                        "p99 %lld ms, max %lld ms\n",
-                        latencies.size(), static_cast<long long>(pct(50)),
-                        static_cast<long long>(pct(99)), static_cast<long long>(pct(100)));
+            std::printf(
+                "busgate_bench: %d stations x %ld value telegrams on one bus in %.3f s = %.0f "
+                "telegrams/s; %llu updates at the server (%s), %ld resends for want of a "
+                "receive resource%s\n",
+                kStations, n, seconds, kStations * n / seconds,
+                static_cast<unsigned long long>(updates),
+                exact ? "each value exactly once" : "LOST OR DOUBLED", resends,
+                failed ? ", A STATION FAILED" : "");
+            std::printf(
+                "busgate_bench: latency send -> server value over %zu samples: median %lld ms, "
+                "p99 %lld ms, max %lld ms\n",
+                latencies.size(), static_cast<long long>(pct(50)), static_cast<long long>(pct(99)),
+                static_cast<long long>(pct(100)));
             code = exact && !failed && complete ? 0 : 1;
         }
     } else {

@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 constexpr long kRecords = 1000000;
 
 const FIELD4INFO kFields[] = {
-    {"NAME", 'C', 20, 0, 0},  {"CODE", 'C', 8, 0, 0},    {"QTY", 'N', 8, 0, 0},
-    {"AMOUNT", 'N', 12, 2, 0}, {"RATE", 'F', 10, 4, 0},  {"WHEN", 'D', 8, 0, 0},
-    {"OK", 'L', 1, 0, 0},     {"REMARK", 'C', 30, 0, 0}, {"COUNT", 'N', 6, 0, 0},
-    {"TOTAL", 'N', 14, 3, 0}, {nullptr, 0, 0, 0, 0},
+    {"NAME", 'C', 20, 0, 0},   {"CODE", 'C', 8, 0, 0},    {"QTY", 'N', 8, 0, 0},
+    {"AMOUNT", 'N', 12, 2, 0}, {"RATE", 'F', 10, 4, 0},   {"WHEN", 'D', 8, 0, 0},
+    {"OK", 'L', 1, 0, 0},      {"REMARK", 'C', 30, 0, 0}, {"COUNT", 'N', 6, 0, 0},
+    {"TOTAL", 'N', 14, 3, 0},  {nullptr, 0, 0, 0, 0},
 };
 
 // The folder of the table, made at start and removed at exit.
@@ -76,7 +76,8 @@ void ensureTable() {
 
 void BM_AppendThroughApi(benchmark::State& state) {
     for (auto _ : state) makeTable();
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(tablePath() + ".dbf")));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(fs::file_size(tablePath() + ".dbf")));
 }
 BENCHMARK(BM_AppendThroughApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -98,7 +99,8 @@ void BM_FwriteSameBytes(benchmark::State& state) {
     for (auto _ : state) {
         FILE* out = std::fopen((benchDir() / "copy.dbf").c_str(), "wb");
         std::fwrite(table.data(), 1, header, out);
-        for (long i = 0; i < kRecords; ++i) std::fwrite(table.data() + header + i * width, width, 1, out);
+        for (long i = 0; i < kRecords; ++i)
+            std::fwrite(table.data() + header + i * width, width, 1, out);
         std::fputc(0x1A, out);
         std::fclose(out);
     }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -107,13 +107,15 @@ int main(int argc, char** argv) {
     }
     Timing plain = median(plains);
     Timing tagged = median(taggeds);
-    std::printf("records                       %ld (appends: medians of %d turns)\n", count, kTurns);
+    std::printf("records                       %ld (appends: medians of %d turns)\n", count,
+                kTurns);
     std::printf("append without index          %.2f s (%.2f us/record), cpu %.2f s\n", plain.wall,
                 plain.wall * 1e6 / double(count), plain.cpu);
-    std::printf("append with three tags        %.2f s (%.2f us/record), %.1fx (goal <= 5x); "
-                "cpu %.2f s, %.1fx\n",
-                tagged.wall, tagged.wall * 1e6 / double(count), tagged.wall / plain.wall,
-                tagged.cpu, tagged.cpu / plain.cpu);
+    std::printf(
+        "append with three tags        %.2f s (%.2f us/record), %.1fx (goal <= 5x); "
+        "cpu %.2f s, %.1fx\n",
+        tagged.wall, tagged.wall * 1e6 / double(count), tagged.wall / plain.wall, tagged.cpu,
+        tagged.cpu / plain.cpu);
 
     DATA4* t = d4open(&cb, (dir / "tagged").string().c_str());
     std::mt19937 random(42);
@@ -137,16 +139,18 @@ int main(int argc, char** argv) {
             visits += file.nodeVisits();
             reads += file.pageReads();
         }
-        std::printf("exact seek in %-6s          %.2f pages visited, %.2f read from the file "
-                    "(goal <= 4), %d/%d found\n",
-                    tag, double(visits) / seeks, double(reads) / seeks, found, seeks);
+        std::printf(
+            "exact seek in %-6s          %.2f pages visited, %.2f read from the file "
+            "(goal <= 4), %d/%d found\n",
+            tag, double(visits) / seeks, double(reads) / seeks, found, seeks);
         auto start = Clock::now();
         long skipped = 0;
         for (int rc = d4top(t); rc == 0 && !d4eof(t); rc = d4skip(t, 1)) ++skipped;
         double skipTime = seconds(start);
-        std::printf("skip through tag %-6s       %ld records in %.2f s: %.0f records/s "
-                    "(goal >= 500000)\n",
-                    tag, skipped, skipTime, double(skipped) / skipTime);
+        std::printf(
+            "skip through tag %-6s       %ld records in %.2f s: %.0f records/s "
+            "(goal >= 500000)\n",
+            tag, skipped, skipTime, double(skipped) / skipTime);
     }
     d4close(t);
     code4initUndo(&cb);

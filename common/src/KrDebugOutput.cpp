@@ -25,8 +25,8 @@ constexpr const char* kStars =
 // The current UTC time as YYYYMMDDhhmmssttt (the buffer has room for any field values).
 void UtcStamp(char (&szStamp)[48]) {
     const SYSTEMTIME st = plat::GetSystemTimeUtc();
-    snprintf(szStamp, sizeof szStamp, "%04u%02u%02u%02u%02u%02u%03u", st.wYear, st.wMonth,
-             st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+    snprintf(szStamp, sizeof szStamp, "%04u%02u%02u%02u%02u%02u%03u", st.wYear, st.wMonth, st.wDay,
+             st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
 }
 
 // Seconds since system start with 15 significant digits; a whole number keeps its point.
@@ -116,9 +116,9 @@ unsigned long KrDebugOutput::_DebugOutput(const char* pszMessage, const char* ps
     TickSeconds(szSeconds);
     char szStamp[48];
     UtcStamp(szStamp);
-    stPrefix += KrSFormat(szPrefix + stPrefix, sizeof szPrefix - stPrefix, "%s %s P=%x T=%x E=%d: ",
-                          szSeconds, szStamp, plat::CurrentProcessId(), plat::CurrentThreadId(),
-                          nLastError);
+    stPrefix += KrSFormat(szPrefix + stPrefix, sizeof szPrefix - stPrefix,
+                          "%s %s P=%x T=%x E=%d: ", szSeconds, szStamp, plat::CurrentProcessId(),
+                          plat::CurrentThreadId(), nLastError);
     if (pszMessage == nullptr) pszMessage = kNullMessage;
     const unsigned long ulWritten = WriteLine(szPrefix, stPrefix, pszMessage);
     plat::SetLastError(nLastError);

@@ -45,8 +45,7 @@ size_t KrVFormat(char* pchBuffer, size_t stBufLen, const char* pszFormat, va_lis
         pchBuffer[0] = '\0';
         return 0;
     }
-    return static_cast<size_t>(nWritten) < stBufLen ? static_cast<size_t>(nWritten)
-                                                    : stBufLen - 1;
+    return static_cast<size_t>(nWritten) < stBufLen ? static_cast<size_t>(nWritten) : stBufLen - 1;
 }
 
 size_t KrSFormat(char* pchBuffer, size_t stBufLen, const char* pszFormat, ...) {

@@ -26,12 +26,15 @@ size_t ExtensionDot(std::string_view svName, bool bFirstDot) {
 // The piece as a string of its own; sv lies inside pszPath.
 KrString FromView(const char* pszPath, std::string_view sv) {
     if (sv.empty()) return KrString();
-    return KrString(pszPath).Mid(static_cast<int>(sv.data() - pszPath), static_cast<int>(sv.size()));
+    return KrString(pszPath).Mid(static_cast<int>(sv.data() - pszPath),
+                                 static_cast<int>(sv.size()));
 }
 
 }  // namespace
 
-KrString KrGetFileDirWithDrive(const char* pszPath) { return FromView(pszPath, Split(pszPath).svDir); }
+KrString KrGetFileDirWithDrive(const char* pszPath) {
+    return FromView(pszPath, Split(pszPath).svDir);
+}
 
 KrString KrGetFileExt(const char* pszPath) {
     const std::string_view svName = Split(pszPath).svName;

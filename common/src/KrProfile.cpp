@@ -20,8 +20,7 @@ std::string ReadText(const char* pszSection, const char* pszKey, const char* psz
 
 }  // namespace
 
-int KrGetProfileInt(const char* pszSection, const char* pszKey, int nDefault,
-                    const char* pszFile) {
+int KrGetProfileInt(const char* pszSection, const char* pszKey, int nDefault, const char* pszFile) {
     return plat::GetPrivateProfileInt(OrEmpty(pszSection), OrEmpty(pszKey), nDefault,
                                       OrEmpty(pszFile));
 }

@@ -4,7 +4,8 @@
 #include "kr/KrFormat.h"
 #include "platform/message_box.h"
 
-bool KrTestBox(bool bCondition, const char* pszStatement, const char* pszSource, unsigned int uLine) {
+bool KrTestBox(bool bCondition, const char* pszStatement, const char* pszSource,
+               unsigned int uLine) {
     if (bCondition) return true;
     if (pszStatement == nullptr) pszStatement = "";
     if (pszSource == nullptr) pszSource = "";

@@ -77,11 +77,9 @@ bool KrTestCase::AssertEqual(long lExpected, long lActual, const char* pszWhat) 
                 std::to_string(lActual));
 }
 
-bool KrTestCase::AssertEqual(const char* pszExpected, const char* pszActual,
-                             const char* pszWhat) {
+bool KrTestCase::AssertEqual(const char* pszExpected, const char* pszActual, const char* pszWhat) {
     if (std::strcmp(pszExpected, pszActual) == 0) return true;
-    return Fail(std::string(pszWhat) + ": expected '" + pszExpected + "', got '" + pszActual +
-                "'");
+    return Fail(std::string(pszWhat) + ": expected '" + pszExpected + "', got '" + pszActual + "'");
 }
 
 bool KrTestCase::AssertDbf(const char* pszExpectedPath, const char* pszActualPath,

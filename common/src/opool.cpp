@@ -33,10 +33,9 @@ constexpr size_t kCommitRounding = 4096;
 constexpr size_t kMaxAlignment = 8 * kKiB;
 
 constexpr KrGranularity kaogranTable[KRGRAN_NUM_POOLS] = {
-    {0, 0},           {8, 1024},       {16, 512},        {32, 256},       {64, 128},
-    {128, 64},        {256, 32},       {512, 16},        {1024, 8},       {4 * kKiB, 8},
-    {16 * kKiB, 8},   {64 * kKiB, 4},  {256 * kKiB, 4},  {1 * kMiB, 1},   {4 * kMiB, 1},
-    {16 * kMiB, 1},   {0, 0},
+    {0, 0},          {8, 1024},     {16, 512},     {32, 256},      {64, 128},      {128, 64},
+    {256, 32},       {512, 16},     {1024, 8},     {4 * kKiB, 8},  {16 * kKiB, 8}, {64 * kKiB, 4},
+    {256 * kKiB, 4}, {1 * kMiB, 1}, {4 * kMiB, 1}, {16 * kMiB, 1}, {0, 0},
 };
 
 // The table in use until _AllocMem: its pools fail with "Memory not initialized".
@@ -164,7 +163,8 @@ void KrGranularity::Free(void* pv, KrGranularityMemoryWatcher* pwatch) {
             fault = Fault::FreeNotInRange;
         } else if (_stSize == 0) {
             return;
-        } else if ((reinterpret_cast<uintptr_t>(pv) & (std::min(_stSize, kMaxAlignment) - 1)) != 0) {
+        } else if ((reinterpret_cast<uintptr_t>(pv) & (std::min(_stSize, kMaxAlignment) - 1)) !=
+                   0) {
             _DebugOutputFormat("KrGranularity::Free: pv=0x%lx _stSize=0x%zx base=0x%lx\n",
                                reinterpret_cast<unsigned long>(pv), _stSize,
                                reinterpret_cast<unsigned long>(_poinf->_pchBase));
@@ -188,9 +188,9 @@ void KrGranularity::Free(void* pv, KrGranularityMemoryWatcher* pwatch) {
 }
 
 KrGranularity::Fault KrGranularity::MemPrepare() {
-    _DebugOutputFormat("MemPrepare: GranSize=%zx  _pchNextCommit=%8.8lx", _stSize,
-                       _poinf != nullptr ? reinterpret_cast<unsigned long>(_poinf->_pchNextCommit)
-                                         : 0UL);
+    _DebugOutputFormat(
+        "MemPrepare: GranSize=%zx  _pchNextCommit=%8.8lx", _stSize,
+        _poinf != nullptr ? reinterpret_cast<unsigned long>(_poinf->_pchNextCommit) : 0UL);
     if (_poinf == nullptr) return Fault::NotInitialized;
 
     const size_t stCarve = _cPerCommit * _stSize;

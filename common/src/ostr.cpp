@@ -27,7 +27,8 @@ KrGranularityMemoryWatcher& StringWatcher() {
 
 bool PointsInto(const char* p, const char* pchBlock, size_t stBlock) {
     const std::less_equal<const char*> le;
-    return pchBlock != nullptr && le(pchBlock, p) && std::less<const char*>()(p, pchBlock + stBlock);
+    return pchBlock != nullptr && le(pchBlock, p) &&
+           std::less<const char*>()(p, pchBlock + stBlock);
 }
 
 }  // namespace
@@ -46,13 +47,19 @@ KrString::KrString(KrString&& other) noexcept : _psz(other._psz), _pgran(other._
 
 KrString::KrString(int nValue) { FormatValue("%d", nValue); }
 
-KrString::KrString(const char* pszFormat, unsigned char uchValue) { FormatValue(pszFormat, uchValue); }
+KrString::KrString(const char* pszFormat, unsigned char uchValue) {
+    FormatValue(pszFormat, uchValue);
+}
 KrString::KrString(const char* pszFormat, short sValue) { FormatValue(pszFormat, sValue); }
-KrString::KrString(const char* pszFormat, unsigned short usValue) { FormatValue(pszFormat, usValue); }
+KrString::KrString(const char* pszFormat, unsigned short usValue) {
+    FormatValue(pszFormat, usValue);
+}
 KrString::KrString(const char* pszFormat, int nValue) { FormatValue(pszFormat, nValue); }
 KrString::KrString(const char* pszFormat, unsigned int uValue) { FormatValue(pszFormat, uValue); }
 KrString::KrString(const char* pszFormat, long lValue) { FormatValue(pszFormat, lValue); }
-KrString::KrString(const char* pszFormat, unsigned long ulValue) { FormatValue(pszFormat, ulValue); }
+KrString::KrString(const char* pszFormat, unsigned long ulValue) {
+    FormatValue(pszFormat, ulValue);
+}
 KrString::KrString(const char* pszFormat, const char* pszValue, long lValue) {
     FormatValue(pszFormat, pszValue, lValue);
 }

@@ -12,7 +12,8 @@ class TempDir {
 public:
     // The folder is "<temp>/<prefix>XXXXXX", made by mkdtemp so that parallel runs never share one.
     explicit TempDir(const std::string& strPrefix = "kr_test.") {
-        std::string strPattern = (std::filesystem::temp_directory_path() / (strPrefix + "XXXXXX")).string();
+        std::string strPattern =
+            (std::filesystem::temp_directory_path() / (strPrefix + "XXXXXX")).string();
         if (mkdtemp(strPattern.data()) != nullptr) path_ = strPattern;
     }
     ~TempDir() {

@@ -1,3 +1,5 @@
+#include "kr/KrDebugOutput.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 
 #include "PoolReserved.h"
 #include "kr/KrAssert.h"
-#include "kr/KrDebugOutput.h"
 #include "kr/KrDebugScope.h"
 #include "kr/KrThrow.h"
 
@@ -69,13 +70,12 @@ TEST_F(KrDebugFileTest, OpenWritesHeaderAndLinesCarryThePrefix) {
     char szPid[16];
     snprintf(szPid, sizeof szPid, "%x", static_cast<unsigned>(getpid()));
     EXPECT_TRUE(std::regex_match(
-        vecLines[4],
-        std::regex(R"(KrTime\(1184\): \d+\.\d* \d{17} P=)" + std::string(szPid) +
-                   R"( T=[0-9a-f]+ E=13: stBufLen >= 18)")))
+        vecLines[4], std::regex(R"(KrTime\(1184\): \d+\.\d* \d{17} P=)" + std::string(szPid) +
+                                R"( T=[0-9a-f]+ E=13: stBufLen >= 18)")))
         << vecLines[4];
     EXPECT_TRUE(std::regex_match(vecLines[5], std::regex(kPrefix + "ends with its own line feed")));
-    EXPECT_TRUE(std::regex_match(vecLines[6],
-                                 std::regex(kPrefix + "DebugOutput called with NULL-pointer message")));
+    EXPECT_TRUE(std::regex_match(
+        vecLines[6], std::regex(kPrefix + "DebugOutput called with NULL-pointer message")));
     EXPECT_TRUE(std::regex_match(vecLines[7], std::regex(kPrefix + "value 12345678901")));
     EXPECT_EQ(KrDebugCommit(), 0);
 }
@@ -104,15 +104,15 @@ TEST_F(KrDebugFileTest, LineThatWouldPassTheLimitWrapsToOffsetZero) {
 TEST_F(KrDebugFileTest, ScopeAndAssertLines) {
     setenv("NEXA_DEBUG_FILE", "100000", 1);
     ASSERT_TRUE(OpenDebugEx("scope.err", "NEXA_DEBUG_FILE"));
-    {
-        const KrDebugScope scope(std::string(100, 'n').c_str(), "scope.cpp", 7);
-    }
+    { const KrDebugScope scope(std::string(100, 'n').c_str(), "scope.cpp", 7); }
     EXPECT_FALSE(KR_ASSERT_AT(1 + 1 == 3, "ostr", 355));
     const std::vector<std::string> vecLines = Lines("scope.err");
     ASSERT_EQ(vecLines.size(), 7u);
     const std::string strName(79, 'n');
-    EXPECT_TRUE(std::regex_search(vecLines[4], std::regex("^scope.cpp\\(7\\): .*: " + strName + " \\{$")));
-    EXPECT_TRUE(std::regex_search(vecLines[5], std::regex("^scope.cpp\\(7\\): .*: " + strName + " \\}$")));
+    EXPECT_TRUE(
+        std::regex_search(vecLines[4], std::regex("^scope.cpp\\(7\\): .*: " + strName + " \\{$")));
+    EXPECT_TRUE(
+        std::regex_search(vecLines[5], std::regex("^scope.cpp\\(7\\): .*: " + strName + " \\}$")));
     EXPECT_TRUE(std::regex_search(vecLines[6], std::regex(R"(^ostr\(355\): .*: 1 \+ 1 == 3$)")));
 }
 

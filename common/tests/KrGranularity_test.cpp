@@ -1,3 +1,5 @@
+#include "kr/KrGranularity.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 
 #include "PoolReserved.h"
 #include "kr/KrDebugOutput.h"
-#include "kr/KrGranularity.h"
 #include "kr/KrGranularityMemoryWatcher.h"
 #include "kr/KrGranularityState.h"
 #include "kr/KrString.h"
@@ -60,7 +61,8 @@ TEST_F(KrGranularityFreshTest, BlocksAreCarvedFromBasePlus64KiBAndReused) {
         for (int i = 1; i <= 15; ++i) {
             KrGranularity& gran = KrGranularity::_aogran[i];
             void* pv = gran.Alloc(gran.GetSize(), nullptr);
-            FRESH_REQUIRE(reinterpret_cast<uintptr_t>(pv) % std::min<size_t>(gran.GetSize(), 8192) == 0);
+            FRESH_REQUIRE(
+                reinterpret_cast<uintptr_t>(pv) % std::min<size_t>(gran.GetSize(), 8192) == 0);
             gran.Free(pv, nullptr);
         }
         FRESH_REQUIRE(KrGranularity::_aogran[0].Alloc(1, nullptr) == nullptr);
@@ -75,8 +77,9 @@ TEST_F(KrGranularityFreshTest, MisuseIsRaisedWithTheProgramName) {
         KrGranularity& gran8 = KrGranularity::_aogran[1];
         gran8.Alloc(8, nullptr);
         int nLocal = 0;
-        FRESH_REQUIRE(RaisedText([&] { gran8.Free(pchBlocks + 4, nullptr); }) ==
-                      "common_tests: KrGranularity::Free(): pointer does not match granularity size");
+        FRESH_REQUIRE(
+            RaisedText([&] { gran8.Free(pchBlocks + 4, nullptr); }) ==
+            "common_tests: KrGranularity::Free(): pointer does not match granularity size");
         FRESH_REQUIRE(RaisedText([&] { KrGranularity::_aogran[2].Alloc(17, nullptr); }) ==
                       "common_tests: KrGranularity::Alloc(): Illegal attempt to\tallocate 0x11 "
                       "bytes from Granularity with 0x10 bytes");

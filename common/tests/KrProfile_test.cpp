@@ -1,3 +1,5 @@
+#include "kr/KrProfile.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "PoolReserved.h"
-#include "kr/KrProfile.h"
 
 namespace {
 

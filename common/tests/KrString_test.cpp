@@ -1,3 +1,5 @@
+#include "kr/KrString.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "PoolReserved.h"
 #include "kr/KrFixString.h"
 #include "kr/KrFormat.h"
-#include "kr/KrString.h"
 #include "kr/KrTrim.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST_F(KrStringTest, NewStringTakesTheSmallestClassThatHoldsIt) {
     const struct {
         size_t stLen;
         size_t stBlock;
-    } aCases[] = {{1, 8},       {7, 8},       {8, 16},       {1023, 1024}, {1024, 4096},
+    } aCases[] = {{1, 8},       {7, 8},       {8, 16},       {1023, 1024},   {1024, 4096},
                   {1500, 4096}, {4095, 4096}, {4096, 16384}, {70000, 262144}};
     for (const auto& c : aCases) {
         const KrString str(std::string(c.stLen, 'x').c_str());
@@ -125,8 +126,8 @@ TEST_F(KrStringTest, FormattingConstructors) {
 }
 
 TEST_F(KrStringTest, FormatStringPrintsSixtyFourBitNumbersAndCuts) {
-    EXPECT_STREQ(KrFormatString("%I64d|%5I64u|%I64x|%%I64d", INT64_C(-9000000000),
-                                UINT64_C(7), UINT64_C(0x1234567890)),
+    EXPECT_STREQ(KrFormatString("%I64d|%5I64u|%I64x|%%I64d", INT64_C(-9000000000), UINT64_C(7),
+                                UINT64_C(0x1234567890)),
                  "-9000000000|    7|1234567890|%I64d");
     EXPECT_EQ(KrFormatString("%5000s", "x").GetLength(), 4095);
 }

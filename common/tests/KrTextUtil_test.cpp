@@ -58,7 +58,8 @@ TEST_F(KrTextUtilTest, HexDumpMarksReadOnlyAndUnreadableBytes) {
 }
 
 TEST_F(KrTextUtilTest, GuidTextHasLowerCaseThirdGroup) {
-    const GUID guid = {0x0A1B2C3D, 0xABCD, 0x4BBD, {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67}};
+    const GUID guid = {
+        0x0A1B2C3D, 0xABCD, 0x4BBD, {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67}};
     char szText[KR_GUID_TEXT_LEN];
     EXPECT_STREQ(KrGuidToString(guid, szText), "{0A1B2C3D-ABCD-4bbd-DEAD-BEEF01234567}");
 
@@ -81,8 +82,7 @@ TEST_F(KrTextUtilTest, ProgramNameAndDirectory) {
     EXPECT_STREQ(KrGetAppFilename(szName), "common_tests");
     EXPECT_STREQ(KrGetAppFilenameEx(), "common_tests");
     const KrString strDir = KrGetAppDirEx();
-    EXPECT_EQ(fs::path(strDir.GetCharPtr()) / "common_tests",
-              fs::canonical("/proc/self/exe"));
+    EXPECT_EQ(fs::path(strDir.GetCharPtr()) / "common_tests", fs::canonical("/proc/self/exe"));
 }
 
 TEST_F(KrTextUtilTest, PathPieces) {
@@ -114,9 +114,15 @@ TEST(KrWildCardTest, AsteriskMatching) {
         const char* pszPattern;
         bool bMatch;
     } aCases[] = {
-        {"TEMP_01", "TEMP*", true},  {"temp_01", "TEMP*", true}, {"XTEMP", "TEMP*", false},
-        {"a.dbf.xml", "*.xml", true}, {"a.xml.bak", "*.xml", false}, {"", "*", true},
-        {"abc", "a*b*c", true},      {"abxc", "a*b*c", true},    {"ab", "a*b*c", false},
+        {"TEMP_01", "TEMP*", true},
+        {"temp_01", "TEMP*", true},
+        {"XTEMP", "TEMP*", false},
+        {"a.dbf.xml", "*.xml", true},
+        {"a.xml.bak", "*.xml", false},
+        {"", "*", true},
+        {"abc", "a*b*c", true},
+        {"abxc", "a*b*c", true},
+        {"ab", "a*b*c", false},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*a*a*a*a*b", false},
     };
     for (const auto& c : aCases)
@@ -145,7 +151,8 @@ TEST_F(KrTextUtilTest, CreateDirectoryAndDeleteFiles) {
 }
 
 TEST_F(KrTextUtilTest, StringTablesByModule) {
-    static const KrStringResource kaProgram[] = {{102, "Select DBF File "}, {103, "Select Directory"}};
+    static const KrStringResource kaProgram[] = {{102, "Select DBF File "},
+                                                 {103, "Select Directory"}};
     static const KrStringResource kaLibrary[] = {{102, "library text"}};
     static const KrStringTableRegistration registration(nullptr, kaProgram);
     KrRegisterStringTable("KrCppDll", kaLibrary);

@@ -22,12 +22,12 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-#define FRESH_REQUIRE(cond)                                                        \
-    do {                                                                           \
-        if (!(cond)) {                                                             \
+#define FRESH_REQUIRE(cond)                                                              \
+    do {                                                                                 \
+        if (!(cond)) {                                                                   \
             std::fprintf(stderr, "requirement failed: %s (line %d)\n", #cond, __LINE__); \
-            std::_Exit(1);                                                         \
-        }                                                                          \
+            std::_Exit(1);                                                               \
+        }                                                                                \
     } while (0)
 
 #define EXPECT_FRESH_PROCESS_OK(body) \

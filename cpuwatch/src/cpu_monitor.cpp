@@ -26,8 +26,8 @@ void CpuMonitor::Report() {
     std::fputs("\r\n", m_pConsole);
     const SYSTEMTIME st = m_clock.UtcNow();
     char szStamp[64];
-    std::snprintf(szStamp, sizeof szStamp, "%4.4d-%2.2d-%2.2d %2.2d:%2.2d\r\n", st.wYear,
-                  st.wMonth, st.wDay, st.wHour, st.wMinute);
+    std::snprintf(szStamp, sizeof szStamp, "%4.4d-%2.2d-%2.2d %2.2d:%2.2d\r\n", st.wYear, st.wMonth,
+                  st.wDay, st.wHour, st.wMinute);
     m_log.WriteLog(szStamp);
     m_psapi.EnumerateProcesses();
     m_psapi.SetReport(false);

@@ -14,8 +14,8 @@ bool MyPsapi::OnProcess(const std::string& strName, uint32_t ulProcessId) {
     if (m_bReport) {
         Report(strName, ulProcessId, usage);
     } else if (dUsage >= kConsoleThreshold) {
-        std::fprintf(m_pConsole, " %s(%d): %2.0f%%", strName.c_str(),
-                     static_cast<int>(ulProcessId), dUsage);
+        std::fprintf(m_pConsole, " %s(%d): %2.0f%%", strName.c_str(), static_cast<int>(ulProcessId),
+                     dUsage);
     }
     return true;
 }
@@ -24,8 +24,8 @@ void MyPsapi::Report(const std::string& strName, uint32_t ulProcessId, UsageData
     if (usage.m_dMin > 0 || usage.m_dMax > 0 || usage.m_dSum > 0) {
         char szLine[256];
         std::snprintf(szLine, sizeof szLine, "%.64s(%d)\tmin=%2.1f max=%2.1f avg=%2.1f\r\n",
-                      strName.c_str(), static_cast<int>(ulProcessId), usage.m_dMin,
-                      usage.m_dMax, usage.m_dSum / usage.m_dCount);
+                      strName.c_str(), static_cast<int>(ulProcessId), usage.m_dMin, usage.m_dMax,
+                      usage.m_dSum / usage.m_dCount);
         m_log.WriteLog(szLine);
     }
     usage.ResetStatistics();

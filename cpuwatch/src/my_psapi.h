@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "procinfo/psapi.h"
 #include "kr/RingLog.h"
+#include "procinfo/psapi.h"
 #include "usage_data.h"
 
 class MyPsapi : public CPSAPI {

@@ -1,5 +1,5 @@
-#include "platform/clock.h"
 #include "monitor_clock.h"
+#include "platform/clock.h"
 
 uint32_t SystemClock::TickCount() { return plat::GetTickCount(); }
 

@@ -1,4 +1,6 @@
 // The console line and the minute report, stepped through with a clock the test moves.
+#include "cpu_monitor.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <map>
 #include <thread>
 
-#include "cpu_monitor.h"
 #include "MemStream.h"
 #include "TempDir.h"
 #include "TestProcess.h"
@@ -66,8 +67,8 @@ const std::string kLongName(70, 'n');
 
 TEST_F(CpuMonitorTest, ConsoleShowsFromFivePercentAndTheMinuteReportSkipsIdleProcesses) {
     ScriptedProcesses source;
-    source.processes = {{1, {"alpha", 50}}, {2, {"beta", 49}}, {3, {kLongName, 500}},
-                        {4, {"idle", 0}}};
+    source.processes = {
+        {1, {"alpha", 50}}, {2, {"beta", 49}}, {3, {kLongName, 500}}, {4, {"idle", 0}}};
     RingLog log(console_.get(), CpuMonitor::kLogLimit);
     MyPsapi psapi(log, console_.get(), source);
     log.OpenLog(dir_ / "Cpuwatch.log");
@@ -82,14 +83,18 @@ TEST_F(CpuMonitorTest, ConsoleShowsFromFivePercentAndTheMinuteReportSkipsIdlePro
     clock_.tick = 60000;
     monitor.Step();  // the report pass samples too
 
-    const std::string report = "2026-12-14 06:31\r\n"
-                               "alpha(1)\tmin=0.0 max=5.0 avg=3.3\r\n"
-                               "beta(2)\tmin=0.0 max=4.9 avg=3.3\r\n" +
-                               kLongName.substr(0, 64) + "(3)\tmin=0.0 max=50.0 avg=33.3\r\n" +
-                               "\r\n";
-    EXPECT_EQ(console_.Text(), "actual:           \r"
-                               "actual:  alpha(1):  5% " + kLongName + "(3): 50%          \r"
-                               "\r\n" + report);
+    const std::string report =
+        "2026-12-14 06:31\r\n"
+        "alpha(1)\tmin=0.0 max=5.0 avg=3.3\r\n"
+        "beta(2)\tmin=0.0 max=4.9 avg=3.3\r\n" +
+        kLongName.substr(0, 64) + "(3)\tmin=0.0 max=50.0 avg=33.3\r\n" + "\r\n";
+    EXPECT_EQ(console_.Text(),
+              "actual:           \r"
+              "actual:  alpha(1):  5% " +
+                  kLongName +
+                  "(3): 50%          \r"
+                  "\r\n" +
+                  report);
     EXPECT_EQ(Log(), "===BOF===\r\n" + report + "===EOF===\r\n");
 }
 
@@ -112,10 +117,11 @@ TEST_F(CpuMonitorTest, EachMinuteStartsFreshStatistics) {
     clock_.tick = 120000;
     monitor.Step();
 
-    EXPECT_EQ(Log(), "===BOF===\r\n"
-                     "2026-12-14 06:31\r\nalpha(1)\tmin=0.0 max=20.0 avg=10.0\r\n\r\n"
-                     "2026-12-14 06:31\r\nbeta(2)\tmin=10.0 max=10.0 avg=10.0\r\n\r\n"
-                     "===EOF===\r\n");
+    EXPECT_EQ(Log(),
+              "===BOF===\r\n"
+              "2026-12-14 06:31\r\nalpha(1)\tmin=0.0 max=20.0 avg=10.0\r\n\r\n"
+              "2026-12-14 06:31\r\nbeta(2)\tmin=10.0 max=10.0 avg=10.0\r\n\r\n"
+              "===EOF===\r\n");
 }
 
 // A child that spins until it is killed, bounded by an alarm should the test die first.

@@ -12,7 +12,8 @@ protected:
     // Starts Cpuwatch in the test folder, waits for its first log text, stops it with SIGTERM
     // and returns its exit code.
     int RunUntilLogged(const std::string& logBefore) {
-        TestProcess process(CPUWATCH_EXE, {}, dir_ / "stdout.txt", dir_ / "stderr.txt", false, dir_);
+        TestProcess process(CPUWATCH_EXE, {}, dir_ / "stdout.txt", dir_ / "stderr.txt", false,
+                            dir_);
         if (!process.Started()) return -1;
         WaitUntil([&] { return ReadWholeFile(dir_ / "Cpuwatch.log") != logBefore; }, 10000);
         process.Signal(SIGTERM);

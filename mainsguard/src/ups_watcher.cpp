@@ -19,14 +19,16 @@ constexpr const char* kPressAnyKey = "Press any key to exit the program";
 bool NexaLoaded() {
     const char* pszName = std::getenv("NEXA_MEM_NAME");
     return plat::SharedMemory::Exists(pszName != nullptr && *pszName != '\0' ? pszName
-                                                                          : "NEXA_MEM");
+                                                                             : "NEXA_MEM");
 }
 
 }  // namespace
 
 UpsWatcher::UpsWatcher(const WardexBinding& wardex, std::FILE* pOut, SleepFunction sleep,
                        std::filesystem::path tesseraDir)
-    : m_wardex(wardex), m_pOut(pOut), m_sleep(std::move(sleep)),
+    : m_wardex(wardex),
+      m_pOut(pOut),
+      m_sleep(std::move(sleep)),
       m_pathTessera(std::move(tesseraDir)) {}
 
 int UpsWatcher::Run(std::span<const char* const> args) {
@@ -46,9 +48,9 @@ int UpsWatcher::Run(std::span<const char* const> args) {
         std::fputc('\n', m_pOut);  // the usage is the last the console shows
         return kExitArguments;
     }
-    std::fputs(nInit == wardex::kOk ? "Wardex initialized\n\n"
-                                    : "Wardex could not be initialized !\n\n",
-               m_pOut);
+    std::fputs(
+        nInit == wardex::kOk ? "Wardex initialized\n\n" : "Wardex could not be initialized !\n\n",
+        m_pOut);
 
     ApplyTimes(times);
 
@@ -135,8 +137,8 @@ int UpsWatcher::UnloadNexa() {
         if (!nScriptExit) nScriptExit = plat::WaitProcess(*pidScript, 0);
         if (!bGone && nScriptExit.value_or(0) != 0) {
             std::fflush(m_pOut);
-            std::fprintf(stderr, "Mainsguard: %s ended with exit status %d\n",
-                         pathScript.c_str(), *nScriptExit);
+            std::fprintf(stderr, "Mainsguard: %s ended with exit status %d\n", pathScript.c_str(),
+                         *nScriptExit);
             break;
         }
     }

@@ -56,13 +56,15 @@ TEST_F(MainsguardProgram, CommandLineRules) {
         uint16_t storedPowerFailTime;
     };
     const Case cases[] = {
-        {"", kHead + "Mainsguard has been startet without parameters.\n"
-                     "Shutdowntime and Powerfailtime have both been set to 30 seconds.\n\n" +
-                 kInitialised + kNotLoadedAtShutdown,
+        {"",
+         kHead +
+             "Mainsguard has been startet without parameters.\n"
+             "Shutdowntime and Powerfailtime have both been set to 30 seconds.\n\n" +
+             kInitialised + kNotLoadedAtShutdown,
          2, 30, 30},
         // The UPS already has 45 s: nothing set, nothing stored.
-        {"/TS=45", kHead + "Shutdowntime = 45 seconds\n" + kInitialised + kNotLoadedAtShutdown,
-         2, 30, 30},
+        {"/TS=45", kHead + "Shutdowntime = 45 seconds\n" + kInitialised + kNotLoadedAtShutdown, 2,
+         30, 30},
         {"/TS=70000",
          kHead + "Shutdowntime = 4464 seconds\n" + kInitialised +
              "Shutdowntime has been set to 4464 seconds\n\n" + kNotLoadedAtShutdown,
@@ -97,12 +99,13 @@ TEST_F(MainsguardProgram, NoShutdownAndNoServerEndsAtOnce) {
 
 TEST_F(MainsguardProgram, WithoutAUpsTheStatusCannotBeRead) {
     const Outcome outcome = Run("/TS=60", dir_ / "no-such.state");
-    EXPECT_EQ(outcome.output, "Mainsguard V1.2\n\t\t Wardex : \n\n"
-                              "Shutdowntime = 60 seconds\n"
-                              "Wardex could not be initialized !\n\n"
-                              "ERROR - Shutdowntime could not be set !"
-                              "ERROR RETRIEVING SHUTDOWNSTATUS !\n"
-                              "Press any key to exit the program\n");
+    EXPECT_EQ(outcome.output,
+              "Mainsguard V1.2\n\t\t Wardex : \n\n"
+              "Shutdowntime = 60 seconds\n"
+              "Wardex could not be initialized !\n\n"
+              "ERROR - Shutdowntime could not be set !"
+              "ERROR RETRIEVING SHUTDOWNSTATUS !\n"
+              "Press any key to exit the program\n");
     EXPECT_EQ(outcome.exitCode, 1);
 }
 
@@ -111,8 +114,9 @@ TEST_F(MainsguardProgram, MissingShutdownScriptIsAnError) {
     ASSERT_NO_FATAL_FAILURE(StartStandIn());
     const Outcome outcome = Run("");
     EXPECT_TRUE(outcome.output.ends_with(
-        kInitialised + kUnloading +
-        "\nPlease check whether \"shutdownNEXA.sh\" is located in " + dir_.string() + "/\n\n"
+        kInitialised + kUnloading + "\nPlease check whether \"shutdownNEXA.sh\" is located in " +
+        dir_.string() +
+        "/\n\n"
         "Press any key to exit the program\n"))
         << outcome.output;
     EXPECT_EQ(outcome.exitCode, 1);
@@ -125,8 +129,8 @@ TEST_F(MainsguardProgram, FailingShutdownScriptIsReportedWithItsStatus) {
     WriteScript("#!/bin/sh\nexit 7\n");
     ASSERT_NO_FATAL_FAILURE(StartStandIn());
     const Outcome outcome = Run("");
-    EXPECT_TRUE(outcome.output.ends_with(kInitialised + kUnloading + "Mainsguard: " +
-                                         (dir_ / "shutdownNEXA.sh").string() +
+    EXPECT_TRUE(outcome.output.ends_with(kInitialised + kUnloading +
+                                         "Mainsguard: " + (dir_ / "shutdownNEXA.sh").string() +
                                          " ended with exit status 7\n"
                                          "Failed unloading the NEXA !!!\n\n\n"))
         << outcome.output;

@@ -74,8 +74,10 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         statePath_ = dir_ / "ups.state";
-        setenv("NEXA_MEM_NAME", ("mainsguard-test-" + std::to_string(getpid()) + "-" +
-                                 std::to_string(counter)).c_str(), 1);
+        setenv(
+            "NEXA_MEM_NAME",
+            ("mainsguard-test-" + std::to_string(getpid()) + "-" + std::to_string(counter)).c_str(),
+            1);
         setenv("NEXA_DIR", (dir_ / "run").c_str(), 1);
     }
     void TearDown() override {

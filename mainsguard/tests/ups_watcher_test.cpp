@@ -1,8 +1,9 @@
 // Waiting for the shutdown and unloading the server, with the waits in the test's hands.
+#include "ups_watcher.h"
+
 #include <vector>
 
 #include "test_support.h"
-#include "ups_watcher.h"
 
 namespace {
 
@@ -24,12 +25,13 @@ protected:
 
     // Runs the watcher without arguments; onSleep sees every wait it asks for.
     int Watch(const std::function<void(uint32_t)>& onSleep) {
-        UpsWatcher watcher(*WardexBinding::Bind(), console_.get(),
-                           [&](uint32_t ms) {
-                               sleeps_.push_back(ms);
-                               onSleep(ms);
-                           },
-                           dir_);
+        UpsWatcher watcher(
+            *WardexBinding::Bind(), console_.get(),
+            [&](uint32_t ms) {
+                sleeps_.push_back(ms);
+                onSleep(ms);
+            },
+            dir_);
         return watcher.Run({});
     }
 
@@ -51,10 +53,11 @@ TEST_F(UpsWatcherTest, ServerGoingAwayWhileWaitingEndsWithZero) {
     const int exitCode = Watch([&](uint32_t) { server_->Stop(); });
 
     EXPECT_EQ(exitCode, UpsWatcher::kExitUnloaded);
-    EXPECT_TRUE(console_.Text().ends_with("Wardex initialized\n\n"
-                                          "WDX_STATUS : 0\tSHUTDOWN_STATUS : 0\n"
-                                          "The NEXA is currently NOT loaded.\n"
-                                          "Mainsguard will exit now.\n"))
+    EXPECT_TRUE(
+        console_.Text().ends_with("Wardex initialized\n\n"
+                                  "WDX_STATUS : 0\tSHUTDOWN_STATUS : 0\n"
+                                  "The NEXA is currently NOT loaded.\n"
+                                  "Mainsguard will exit now.\n"))
         << console_.Text();
     EXPECT_EQ(sleeps_, std::vector<uint32_t>{UpsWatcher::kStatusPollMs});
 }
@@ -108,7 +111,8 @@ TEST_F(UpsWatcherTest, ServerStillThereAMinuteAfterTheScriptIsAFailure) {
     EXPECT_TRUE(console_.Text().ends_with("Wardex initialized\n\n" + kUnloading +
                                           "Failed unloading the NEXA !!!\n\n\n"))
         << console_.Text();
-    EXPECT_EQ(sleeps_, std::vector<uint32_t>(UpsWatcher::kUnloadChecks, UpsWatcher::kUnloadCheckMs));
+    EXPECT_EQ(sleeps_,
+              std::vector<uint32_t>(UpsWatcher::kUnloadChecks, UpsWatcher::kUnloadCheckMs));
     EXPECT_TRUE(server_->Holding());
 }
 

@@ -100,10 +100,12 @@ void GenerateEntries(const GeneratorSpec& generator, const EntrySink& sink) {
     for (uint32_t point = 0; point < generator.points; ++point) {
         due.push({generator.start + uint64_t{gap(random)} - 1, point});
     }
-    const uint64_t end = generator.span == 0 ? UINT64_MAX : uint64_t{generator.start} + generator.span;
+    const uint64_t end =
+        generator.span == 0 ? UINT64_MAX : uint64_t{generator.start} + generator.span;
     char pointId[16];
     Entry entry;
-    for (uint64_t written = 0; !due.empty() && (generator.rows == 0 || written < generator.rows); ++written) {
+    for (uint64_t written = 0; !due.empty() && (generator.rows == 0 || written < generator.rows);
+         ++written) {
         const Due next = due.top();
         due.pop();
         if (next.time >= end || next.time > UINT32_MAX) break;

@@ -75,7 +75,8 @@ public:
         std::copy(_vecPartners.begin(), _vecPartners.end(), _config.StationList);
         std::copy(_vecPlcs.begin(), _vecPlcs.end(), _config.StationList + _vecPartners.size());
         const unsigned long ulSap =
-            static_cast<unsigned long>(_config.PlcCount) * _config.SapsPerPlc + _config.OwnAddress + 4;
+            static_cast<unsigned long>(_config.PlcCount) * _config.SapsPerPlc + _config.OwnAddress +
+            4;
         if (ulSap > 255) Fail("PlcCount * SapsPerPlc + OwnAddress + 4 (the partner SAP) above 255");
     }
 
@@ -127,28 +128,47 @@ private:
 
     void Field(const std::string& strKey, const std::string& strValue) {
         BusgateConfig& c = _config;
-        if (strKey == "OwnAddress") c.OwnAddress = Word(strKey, strValue, 1, 127);
-        else if (strKey == "BoardLetter.0") c.BoardLetter[0] = BoardLetter(strKey, strValue);
-        else if (strKey == "BoardLetter.1") c.BoardLetter[1] = BoardLetter(strKey, strValue);
-        else if (strKey == "AckDelay") c.AckDelay = Word(strKey, strValue, 0, kAckDelayMax);
-        else if (strKey == "AliveInterval") c.AliveInterval = Word(strKey, strValue, 0, 65535);
-        else if (strKey == "TimeMaster.0") c.TimeMaster[0] = Word(strKey, strValue, 0, 127);
-        else if (strKey == "TimeMaster.1") c.TimeMaster[1] = Word(strKey, strValue, 0, 127);
+        if (strKey == "OwnAddress")
+            c.OwnAddress = Word(strKey, strValue, 1, 127);
+        else if (strKey == "BoardLetter.0")
+            c.BoardLetter[0] = BoardLetter(strKey, strValue);
+        else if (strKey == "BoardLetter.1")
+            c.BoardLetter[1] = BoardLetter(strKey, strValue);
+        else if (strKey == "AckDelay")
+            c.AckDelay = Word(strKey, strValue, 0, kAckDelayMax);
+        else if (strKey == "AliveInterval")
+            c.AliveInterval = Word(strKey, strValue, 0, 65535);
+        else if (strKey == "TimeMaster.0")
+            c.TimeMaster[0] = Word(strKey, strValue, 0, 127);
+        else if (strKey == "TimeMaster.1")
+            c.TimeMaster[1] = Word(strKey, strValue, 0, 127);
         // The driver adds one at start; 65535 would leave no room for it.
-        else if (strKey == "MaxRepeat") c.MaxRepeat = Word(strKey, strValue, 0, 65534);
+        else if (strKey == "MaxRepeat")
+            c.MaxRepeat = Word(strKey, strValue, 0, 65534);
         else if (strKey == "RepeatDelay") {
             c.RepeatDelay = Word(strKey, strValue, kRepeatDelayMin, kRepeatDelayMax);
-        } else if (strKey == "PartnerCount") c.PartnerCount = Word(strKey, strValue, 0, kListMax);
-        else if (strKey == "PlcCount") c.PlcCount = Word(strKey, strValue, 0, kListMax);
-        else if (strKey == "SapsPerPlc") c.SapsPerPlc = Word(strKey, strValue, 0, 255);
-        else if (strKey == "Reserved") Reserved(strKey, strValue);
-        else if (strKey == "ReceiveRingSize") c.ReceiveRingSize = static_cast<uint32_t>(Number(strKey, strValue, 0, UINT32_MAX));
-        else if (strKey == "TransmitRingSize") c.TransmitRingSize = static_cast<uint32_t>(Number(strKey, strValue, 0, UINT32_MAX));
-        else if (strKey == "partners") _vecPartners = Addresses(strKey, strValue, 1, 127);
-        else if (strKey == "plcs") _vecPlcs = Addresses(strKey, strValue, 1, 127);
-        else if (strKey == "ServerPath") ServerPath(strValue);
-        else if (strKey.rfind("station.", 0) == 0) Station(strKey, strValue);
-        else Fail("unknown key \"" + strKey + "\"");
+        } else if (strKey == "PartnerCount")
+            c.PartnerCount = Word(strKey, strValue, 0, kListMax);
+        else if (strKey == "PlcCount")
+            c.PlcCount = Word(strKey, strValue, 0, kListMax);
+        else if (strKey == "SapsPerPlc")
+            c.SapsPerPlc = Word(strKey, strValue, 0, 255);
+        else if (strKey == "Reserved")
+            Reserved(strKey, strValue);
+        else if (strKey == "ReceiveRingSize")
+            c.ReceiveRingSize = static_cast<uint32_t>(Number(strKey, strValue, 0, UINT32_MAX));
+        else if (strKey == "TransmitRingSize")
+            c.TransmitRingSize = static_cast<uint32_t>(Number(strKey, strValue, 0, UINT32_MAX));
+        else if (strKey == "partners")
+            _vecPartners = Addresses(strKey, strValue, 1, 127);
+        else if (strKey == "plcs")
+            _vecPlcs = Addresses(strKey, strValue, 1, 127);
+        else if (strKey == "ServerPath")
+            ServerPath(strValue);
+        else if (strKey.rfind("station.", 0) == 0)
+            Station(strKey, strValue);
+        else
+            Fail("unknown key \"" + strKey + "\"");
     }
 
     void Reserved(const std::string& strKey, const std::string& strValue) {
@@ -161,7 +181,8 @@ private:
     void ServerPath(const std::string& strValue) {
         if (strValue.size() > kServerPathMax) Fail("ServerPath longer than 63 characters");
         for (const char ch : strValue) {
-            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) Fail("ServerPath holds a control character");
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+                Fail("ServerPath holds a control character");
         }
         std::memset(_config.ServerPath, 0, sizeof(_config.ServerPath));
         std::memcpy(_config.ServerPath, strValue.data(), strValue.size());

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "kr/RingLog.h"
 #include "platform/win_types.h"
 #include "rate_statistics.h"
-#include "kr/RingLog.h"
 #include "traffic_lists.h"
 
 // The share of the link speed, in percent, an entry's maximum must reach to be reported.

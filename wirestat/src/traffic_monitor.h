@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "adapter_open.h"
-#include "platform/win_types.h"
 #include "kr/RingLog.h"
+#include "platform/win_types.h"
 
 class TrafficMonitor {
 public:

@@ -2,11 +2,11 @@
 // period's report.
 #include <gtest/gtest.h>
 
+#include "MemStream.h"
+#include "TempDir.h"
 #include "adapter_monitor.h"
 #include "capture_reader.h"
 #include "capture_writer.h"
-#include "MemStream.h"
-#include "TempDir.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <fstream>
 
-#include "TestProcess.h"
 #include "TempDir.h"
+#include "TestProcess.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST_F(LiveCapture, CountsUdpFromTheOtherNamespaceOnTheVethAdapter) {
         dir_ / "send.out", dir_ / "send.err", 30000);
     ASSERT_EQ(nSent, 0) << ReadWholeFile(dir_ / "send.err");
     ASSERT_TRUE(WaitUntil([&] {
-        return ReadWholeFile(dir_ / "Wirestat.log").find("    Source: 10.231.0.2:") != std::string::npos;
+        return ReadWholeFile(dir_ / "Wirestat.log").find("    Source: 10.231.0.2:") !=
+               std::string::npos;
     })) << ReadWholeFile(dir_ / "Wirestat.log");
     wirestat.Signal(SIGTERM);
     ASSERT_EQ(wirestat.Finish(10000), 0);

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "HelpAndVersion.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 #include "capture_writer.h"
-#include "TempDir.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ TEST_F(WirestatProgram, ReportsAReplayedCaptureEachPeriodAndAtTheEnd) {
     const std::string capture = WriteCapture();
     auto process = Start({"WIRESTAT_REPLAY=" + capture, "WIRESTAT_PERIOD_SECONDS=2"});
     ASSERT_TRUE(process->Started());
-    ASSERT_TRUE(WaitUntil(
-        [&] { return ReadWholeFile(dir_ / "Wirestat.log").find("    TCP: ") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadWholeFile(dir_ / "Wirestat.log").find("    TCP: ") != std::string::npos;
+    }));
     process->Signal(SIGTERM);
     ASSERT_EQ(process->Finish(10000), 0);
 

@@ -10,4 +10,5 @@ bool KrAssertReport(bool bOk, const char* pszStatement, const char* pszSource, u
 
 // The library's checks name their source by a short stable name and a fixed report number, so
 // that reports stay comparable from one build to the next.
-#define KR_ASSERT_AT(cond, source, line) KrAssertReport(static_cast<bool>(cond), #cond, source, line)
+#define KR_ASSERT_AT(cond, source, line) \
+    KrAssertReport(static_cast<bool>(cond), #cond, source, line)

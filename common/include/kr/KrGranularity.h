@@ -74,9 +74,9 @@ private:
 
 // The pool header at the base of the reserved range.
 struct KrGranularityInfo {
-    char* _pchNextFree = nullptr;    // first byte not yet carved into blocks
-    char* _pchNextCommit = nullptr;  // end of the committed memory
-    char* _pchBlockArea = nullptr;   // base + 64 KiB
+    char* _pchNextFree = nullptr;                        // first byte not yet carved into blocks
+    char* _pchNextCommit = nullptr;                      // end of the committed memory
+    char* _pchBlockArea = nullptr;                       // base + 64 KiB
     KrGranularityMemoryWatcher* _pwatchFirst = nullptr;  // most recently registered first
     long _cAttach = 0;
     int64_t _i64TotalAlloc = 0;

@@ -6,8 +6,7 @@
 // The key's value read as an integer (leading digits, optional sign, "0x" for hexadecimal); the
 // default when the file, section or key is missing. A file name without a directory is taken
 // relative to the current directory.
-int KrGetProfileInt(const char* pszSection, const char* pszKey, int nDefault,
-                    const char* pszFile);
+int KrGetProfileInt(const char* pszSection, const char* pszKey, int nDefault, const char* pszFile);
 // The key's text, at most 511 characters; a null default counts as "".
 KrString KrGetProfileString(const char* pszSection, const char* pszKey, const char* pszDefault,
                             const char* pszFile);

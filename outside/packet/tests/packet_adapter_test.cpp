@@ -35,7 +35,6 @@ protected:
         std::memcpy(&ulUnits, data.data(), sizeof ulUnits);
         return ulUnits;
     }
-
 };
 
 TEST_F(PacketAdapterTest, SpeedInUnitsOf100BitsOrNothing) {

@@ -1,9 +1,9 @@
 // CPU usage between calls, over a scripted source.
+#include "procinfo/cpu_usage.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "procinfo/cpu_usage.h"
 
 namespace {
 
@@ -30,14 +30,13 @@ TEST(CpuUsage, PercentOfOneProcessorSinceThePreviousCall) {
         double expected;
     };
     const Step steps[] = {
-        {100, 1000, 0.0},    // first call: starting point only
-        {150, 2000, 5.0},    // 50 ms in 1 s
-        {1150, 2500, 200.0}, // two busy threads
-        {1150, 3500, 0.0},   // idle
-        {20, 4500, 0.0},     // time went back: a new process under the same id
-        {70, 5500, 5.0},     // measured from the new process's start point
-        {std::nullopt, 6500, 0.0},
-        {500, 7500, 0.0},    // after a failed read: a new starting point
+        {100, 1000, 0.0},     // first call: starting point only
+        {150, 2000, 5.0},     // 50 ms in 1 s
+        {1150, 2500, 200.0},  // two busy threads
+        {1150, 3500, 0.0},    // idle
+        {20, 4500, 0.0},      // time went back: a new process under the same id
+        {70, 5500, 5.0},      // measured from the new process's start point
+        {std::nullopt, 6500, 0.0}, {500, 7500, 0.0},  // after a failed read: a new starting point
         {510, 8500, 1.0},
     };
     ScriptedSource source;

@@ -16,7 +16,6 @@ namespace {
 
 class FakeProcTree : public TempDirTest {
 protected:
-
     // utime 250 and stime 50 clock ticks.
     void AddProcess(const std::string& pid, const std::string& comm, const std::string& exe) {
         fs::create_directories(dir_ / pid);
@@ -24,7 +23,6 @@ protected:
             << pid << " (" << comm << ") S 0 1 1 0 -1 4194560 100 200 3 4 250 50 0 0 20 0\n";
         if (!exe.empty()) fs::create_symlink(exe, dir_ / pid / "exe");
     }
-
 };
 
 TEST_F(FakeProcTree, ListsInspectableProcessesInIdOrderWithTheirExecutableName) {
@@ -32,7 +30,7 @@ TEST_F(FakeProcTree, ListsInspectableProcessesInIdOrderWithTheirExecutableName) 
     AddProcess("2", "init", "/sbin/init");
     AddProcess("300", "odd) name (x", "");            // no readable exe: the kernel's name
     AddProcess("41", "tool", "/opt/tool (deleted)");  // replaced since it started
-    fs::create_directories(dir_ / "55");             // vanished: no stat
+    fs::create_directories(dir_ / "55");              // vanished: no stat
     fs::create_directories(dir_ / "self");
     std::ofstream(dir_ / "uptime") << "1.0 2.0\n";
 

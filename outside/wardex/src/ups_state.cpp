@@ -10,9 +10,9 @@
 namespace wardex {
 namespace {
 
-constexpr std::array<std::string_view, 5> kTimeKeys = {
-    "shutdown_time", "powerfail_time", "stored_shutdown_time", "stored_powerfail_time",
-    "shutdown_status"};
+constexpr std::array<std::string_view, 5> kTimeKeys = {"shutdown_time", "powerfail_time",
+                                                       "stored_shutdown_time",
+                                                       "stored_powerfail_time", "shutdown_status"};
 
 // The numbers in the order of kTimeKeys; State is UpsState or const UpsState.
 template <class State>
@@ -86,8 +86,7 @@ std::optional<UpsState> LoadUpsState(const std::filesystem::path& path) {
 }
 
 bool ResetUpsState(const std::filesystem::path& path, const UpsState& state) {
-    if (state.product.size() >= kProductTextSize ||
-        state.product.find('\n') != std::string::npos) {
+    if (state.product.size() >= kProductTextSize || state.product.find('\n') != std::string::npos) {
         return false;
     }
     const plat::FileReplaceLock lock(path);

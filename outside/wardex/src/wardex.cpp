@@ -120,16 +120,26 @@ Proc AsProc(Pointer function) {
 
 Proc GetProcByOrdinal(uint32_t ulOrdinal) {
     switch (ulOrdinal) {
-        case kOrdinalOpen: return AsProc<OpenProc>(Open);
-        case kOrdinalInitialise: return AsProc<InitialiseProc>(Initialise);
-        case kOrdinalReadShutdownTime: return AsProc<ReadWordProc>(ReadShutdownTime);
-        case kOrdinalSetShutdownTime: return AsProc<SetWordProc>(SetShutdownTime);
-        case kOrdinalReadPowerFailTime: return AsProc<ReadWordProc>(ReadPowerFailTime);
-        case kOrdinalSetPowerFailTime: return AsProc<SetWordProc>(SetPowerFailTime);
-        case kOrdinalStore: return AsProc<HandleProc>(Store);
-        case kOrdinalReadShutdownStatus: return AsProc<ReadWordProc>(ReadShutdownStatus);
-        case kOrdinalClose: return AsProc<HandleProc>(Close);
-        default: return nullptr;
+        case kOrdinalOpen:
+            return AsProc<OpenProc>(Open);
+        case kOrdinalInitialise:
+            return AsProc<InitialiseProc>(Initialise);
+        case kOrdinalReadShutdownTime:
+            return AsProc<ReadWordProc>(ReadShutdownTime);
+        case kOrdinalSetShutdownTime:
+            return AsProc<SetWordProc>(SetShutdownTime);
+        case kOrdinalReadPowerFailTime:
+            return AsProc<ReadWordProc>(ReadPowerFailTime);
+        case kOrdinalSetPowerFailTime:
+            return AsProc<SetWordProc>(SetPowerFailTime);
+        case kOrdinalStore:
+            return AsProc<HandleProc>(Store);
+        case kOrdinalReadShutdownStatus:
+            return AsProc<ReadWordProc>(ReadShutdownStatus);
+        case kOrdinalClose:
+            return AsProc<HandleProc>(Close);
+        default:
+            return nullptr;
     }
 }
 

@@ -1,4 +1,6 @@
 // The state file: what it accepts, and that concurrent changers and readers never clash.
+#include "wardex/ups_state.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "wardex/ups_state.h"
 
 namespace {
 
@@ -30,15 +31,15 @@ TEST(UpsStateText, RoundTripsAndRejectsWhatItCannotTrust) {
         return text;
     };
     const std::string invalid[] = {
-        replaced("shutdown_status=0\n", ""),                      // missing key
-        replaced("shutdown_time=45", "shutdown_time=65536"),      // out of range
+        replaced("shutdown_status=0\n", ""),                  // missing key
+        replaced("shutdown_time=45", "shutdown_time=65536"),  // out of range
         replaced("shutdown_time=45", "shutdown_time=-1"),
         replaced("shutdown_time=45", "shutdown_time=4x"),
         replaced("shutdown_time=45", "shutdown_time="),
-        kValid + "shutdown_time=1\n",                             // repeated
-        kValid + "battery=full\n",                                // unknown
+        kValid + "shutdown_time=1\n",  // repeated
+        kValid + "battery=full\n",     // unknown
         kValid + "no equals sign\n",
-        replaced("Test UPS", std::string(52, 'p')),               // longer than the buffer
+        replaced("Test UPS", std::string(52, 'p')),  // longer than the buffer
     };
     for (const std::string& text : invalid) {
         EXPECT_FALSE(wardex::ParseUpsState(text).has_value()) << text;
@@ -63,9 +64,8 @@ TEST_F(UpsStateFile, ConcurrentChangesAreNeverLostAndReadersNeverSeeHalfAFile) {
     for (int w = 0; w < 4; ++w) {
         writers.emplace_back([&] {
             for (int i = 0; i < 25; ++i) {
-                EXPECT_TRUE(wardex::UpdateUpsState(path_, [](wardex::UpsState& s) {
-                    ++s.shutdownTime;
-                }));
+                EXPECT_TRUE(
+                    wardex::UpdateUpsState(path_, [](wardex::UpsState& s) { ++s.shutdownTime; }));
             }
         });
     }

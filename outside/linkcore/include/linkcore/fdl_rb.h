@@ -58,8 +58,8 @@ enum : uint8_t {
 };
 
 enum : uint16_t {
-    FDL_SDA = 0,              // send data with acknowledge
-    FDL_SDN = 1,              // send data without acknowledge (destination 127)
+    FDL_SDA = 0,  // send data with acknowledge
+    FDL_SDN = 1,  // send data without acknowledge (destination 127)
     FDL_READ_BUS_PARAMS = 11,
     FDL_SAP_ACTIVATE = 14,
     FDL_AWAIT_INDICATION = 31,
