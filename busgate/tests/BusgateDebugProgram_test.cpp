@@ -263,4 +263,43 @@ TEST_F(BusgateDebug, RefusedAccessAndFailingChunkEndTheRunWithAnError) {
     }
 }
 
+// A station's file reaches the transfer record the server handed over (driver message 24), and
+// the record goes back to the server when the close record matches.
+TEST_F(BusgateDebug, FileFromAStationFillsTheServersRecord) {
+    StartDriver({"/D"}, kReady);
+    std::vector<uint8_t> vecRecord(24 + 64, 0);
+    vecRecord[16] = 7;   // server station 7: bus address 5
+    vecRecord[20] = 64;  // capacity
+    ASSERT_EQ(nexa::op::WriteMessage({"BUSGATE"}, false, 24, 0, 0, true, vecRecord), 0);
+    const std::string strName = "61 2E 74 78 74 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 ";
+    StartPlcsim(
+        "station 5 bus1 driver=2 saps=3,8 sap=5\n"
+        "wait 500\n"
+        "send 02 05 00 00 00 00 18 00 10 00 01 00 00 00 0C 00 01 00 00 00 03 00\n"
+        "wait 200\n"
+        "send 02 05 01 00 00 00 18 00 26 00 02 00 00 00 22 00 " + strName + "00 00 00 00\n"
+        "wait 200\n"
+        "send 02 05 02 00 00 00 18 00 20 00 03 00 00 00 1C 00 01 00 00 00 00 00 00 00 05 00 00 00 "
+        "C7 09 00 90 68 65 6C 6C 6F 00\n"
+        "wait 200\n"
+        "send 02 05 03 00 00 00 18 00 2A 00 04 00 00 00 26 00 " + strName + "05 00 00 00 05 00 00 00\n"
+        "wait 60000\n");
+    const auto received = [&] {
+        std::vector<nexa::op::DriverRow> rows;
+        if (nexa::op::ListDrivers(rows) != 0) return false;
+        return std::any_of(rows.begin(), rows.end(), [](const auto& row) {
+            return row.ftransCount == 1 && row.ftransName == "a.txt" && row.ftransLength == 5 &&
+                   row.ftransResult == 0;
+        });
+    };
+    ASSERT_TRUE(WaitUntil(received, kWaitMs)) << Out() << PlcLog();
+    for (const char* pszText : {"\n\r-filetransfer access", "\n\r-filetransfer data", "\n\r-filetransfer close"}) {
+        EXPECT_TRUE(Has(Out(), pszText)) << pszText;
+    }
+    // Granted with the partner SAP, header accepted, close accepted.
+    ASSERT_TRUE(WaitUntil([&] { return Has(PlcLog(), "0C 00 05 00 00 00 08 00"); }, kWaitMs)) << PlcLog();
+    EXPECT_TRUE(Has(PlcLog(), "0C 00 02 00 00 00 08 00")) << PlcLog();
+    EXPECT_TRUE(Has(PlcLog(), "0C 00 04 00 00 00 08 00")) << PlcLog();
+}
+
 }  // namespace
