@@ -58,7 +58,7 @@ void writeDbtTable(const std::string& base, const std::vector<std::string>& memo
     dbf[64] = 0x0D;
     std::string dbt(kBlock, '\0');
     for (const std::string& memo : memos) {
-        char ref[16];
+        char ref[32];
         std::snprintf(ref, sizeof ref, " %10zu", dbt.size() / kBlock);
         dbf += ref;
         dbt += memo + "\x1A\x1A";
