@@ -162,7 +162,19 @@ TEST_F(RobustnessTest, AClientThatDoesNotReadItsRepliesIsDropped) {
 // leaving a few MiB of them unread, never lets its connection drain; the server must still hold
 // only what waits, not all it ever sent.
 TEST_F(RobustnessTest, AReaderWithABacklogDoesNotGrowTheServer) {
-    ASSERT_TRUE(StartServer(WriteProject("large.do", LargeTextProject(256))));
+    // Under AddressSanitizer freed memory waits in a quarantine and stays resident; this server
+    // gives it back at once, so that its resident memory tells what it holds.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    std::string saved = sanitizerOptions ? sanitizerOptions : "";
+    setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(),
+           1);
+    bool started = StartServer(WriteProject("large.do", LargeTextProject(256)));
+    if (sanitizerOptions) {
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
+    ASSERT_TRUE(started);
     int fd = ConnectRaw();
     ASSERT_GE(fd, 0);
     timeval timeout{10, 0};
