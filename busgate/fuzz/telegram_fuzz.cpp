@@ -4,11 +4,18 @@
 // is the protocol tests' stand-in.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "BusgateGlobals.h"
 #include "FdlProtocol.h"
 #include "ProtocolTransportFake.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The driver reports what it does on standard output; keep the terminal quiet and runs fast.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size - 1 > std::numeric_limits<uint16_t>::max()) return 0;
