@@ -149,6 +149,13 @@ TEST_F(BusgateProgram, BusgateConfigAnswersHelpAndVersion) {
                          dir_, {"--help"});
 }
 
+TEST_F(BusgateProgram, VersionStandsAloneBeforeTheBanner) {
+    const ProgramRun run = RunAndCapture(BUSGATE_EXE, {"--version"}, dir_, kWaitMs);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind("Busgate (TESSERA suite) ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+}
+
 TEST_F(BusgateProgram, WrongOptionIsRefusedWithExitCode2) {
     const int nCode = RunToEnd(BUSGATE_EXE, {"/Q"}, dir_ / "run.out", dir_ / "run.err", kWaitMs);
     EXPECT_EQ(nCode, 2);

@@ -42,11 +42,11 @@ if grep -rl "@KR_" "$prefix/lib/systemd" "$prefix/etc" "$prefix/lib/tmpfiles.d";
     missing=1
 fi
 
-# Every installed program that takes --version gives the project's one release. Busgate, Tabulon
-# and archgen (whose --version is an option of its own) do not take it.
+# Every installed program that takes --version gives the project's one release. Tabulon and
+# archgen (whose --version is an option of its own) do not take it.
 for program in "$prefix"/bin/*; do
     name=$(basename "$program")
-    case $name in Busgate | Tabulon | archgen) continue ;; esac
+    case $name in Tabulon | archgen) continue ;; esac
     answer=$(QT_QPA_PLATFORM=offscreen "$program" --version </dev/null 2>&1) || true
     if [ "$answer" != "$name (TESSERA suite) $version" ]; then
         echo "$name --version: $answer"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/stop_signals.h"
+#include "platform/suite_version.h"
 
 namespace {
 
@@ -107,6 +109,8 @@ int RunBusgate(const std::vector<std::string>& vecArgs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the banner so that the line stands alone, as every program of the suite gives it.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") return plat::PrintVersion("Busgate");
     KrGranularity::_AllocMem(kPoolBytes);
     PrintMessage(16, kVersion[0], kVersion[1], kVersion[2]);
     OpenDebugEx("Busgate.err", "NEXA_DEBUG_FILE");

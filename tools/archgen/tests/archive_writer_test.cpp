@@ -48,7 +48,6 @@ protected:
         return binarch::LoadLe<int64_t>(ReadAt(binarch::RecordOffset(p), 8).data());
     }
 
-    fs::path dir_;
     std::string path_;
 };
 
