@@ -1,7 +1,10 @@
 // Opening a table on first use: the shared handle when another object has it open, else the
 // file, created or rebuilt to the class's definition when allowed, and its index.
+#include <algorithm>
+
 #include "kr/KrDebugOutput.h"
 #include "kr/KrpTableBase.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 
 bool KrpTableBase::Init() {
@@ -60,7 +63,7 @@ bool KrpTableBase::OpenAndIndex() {
     if (_pdata == nullptr) return false;
 
     if (i4open(_pdata, _strPath) == nullptr) {
-        if (_pbase->IsReadOnly() || i4create(_pdata, _strPath, info._tags.tags()) == nullptr) {
+        if (_pbase->IsReadOnly() || !CreateIndex(info)) {
             if (!_pbase->IsReadOnly()) {
                 ReportFailure(KrString("KrpTableBase::Init() : i4.create failed: ") + _strPath,
                               "Error creating index file\n");
@@ -72,6 +75,22 @@ bool KrpTableBase::OpenAndIndex() {
     }
     _pbase->EnterTable(_strPath, _pdata);
     return true;
+}
+
+bool KrpTableBase::CreateIndex(KrpTableInfo& info) {
+    if (i4create(_pdata, _strPath, info._tags.tags()) != nullptr) return true;
+    CODE4* pcode4 = _pbase->GetCode4();
+    if (error4code(pcode4) != xbase::kErrAccess) return false;
+    // Another process creates the same index at this moment (after a rebuild both find it
+    // missing): its index is opened once it is there, within the lock time-out.
+    const uint32_t ulStart = plat::GetTickCount();
+    for (uint32_t ulPauseMs = 1; plat::GetTickCount() - ulStart <= _ulLockTimeoutMs;
+         ulPauseMs = std::min<uint32_t>(ulPauseMs * 2, 32)) {
+        plat::SleepMs(ulPauseMs);
+        error4set(pcode4, 0);
+        if (i4open(_pdata, _strPath) != nullptr) return true;
+    }
+    return false;
 }
 
 void KrpTableBase::ReportFailure(const char* pszDebugLine, const char* pszBoxText) {

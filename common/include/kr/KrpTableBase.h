@@ -119,6 +119,8 @@ private:
     // the position of the existing field of that name, or -1.
     bool DefinitionDiffers(Field4info& fields, std::vector<int>& vecOldField);
     void ReportFailure(const char* pszDebugLine, const char* pszBoxText);
+    // Creates the table's index, or opens the one another process is creating meanwhile.
+    bool CreateIndex(KrpTableInfo& info);
 
     // Whether the handle is (still) open; forgets it when another object closed it.
     bool HandleIsOpen();
