@@ -22,7 +22,7 @@ class CdxReadTest : public XbaseTest {
 protected:
     DATA4* openSample(const std::string& name) {
         for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
-            std::filesystem::copy_file(dataDir() + "/cdx/" + name + ext, path(name) + ext);
+            std::filesystem::copy_file(dataDir() + "/" + name + ext, path(name) + ext);
         }
         return d4open(&cb_, path(name).c_str());
     }
@@ -45,7 +45,7 @@ TEST_F(CdxReadTest, EveryTagListsTheOracleRecords) {
         ASSERT_NE(t, nullptr);
         ASSERT_NE(d4tagDefault(t), nullptr) << "production index opened with the table";
         EXPECT_STREQ(t4alias(d4tagDefault(t)), "NAME");
-        auto expected = readExpected(dataDir() + "/cdx/" + sample + ".cdx.expected.txt");
+        auto expected = readExpected(dataDir() + "/" + sample + ".cdx.expected.txt");
         ASSERT_EQ(expected.size(), 10u);
         for (auto& [name, tag] : expected) {
             SCOPED_TRACE(name);

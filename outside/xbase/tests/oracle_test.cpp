@@ -116,13 +116,20 @@ TEST_F(OracleTest, ReferenceSamplesReadAsDocumented) {
         "live NAME=delta      AMOUNT=    123.45 QTY=   -5 WHEN=19000101 OK=T NOTE=delta memo\n"
         "live NAME=alpha      AMOUNT=     12.50 QTY=    7 WHEN=20240131 OK=F NOTE=dup alpha\n"
         "live NAME=           AMOUNT=     -0.01 QTY=    0 WHEN=         OK=F NOTE=\n";
-    DATA4* t = d4open(&cb_, (dataDir() + "/hb_people_built").c_str());
+    // The tables alone, without the reference indexes that stand beside them.
+    const auto copyTable = [&](const std::string& name) {
+        for (const char* ext : {".dbf", ".fpt"}) {
+            std::filesystem::copy_file(dataDir() + "/" + name + ext, path(name) + ext);
+        }
+        return path(name);
+    };
+    DATA4* t = d4open(&cb_, copyTable("hb_people_built").c_str());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(dump(t), people);
     d4close(t);
 
-    cb_.readOnly = 1;  // the samples stay as they are
-    t = d4open(&cb_, (dataDir() + "/hb_people_shared").c_str());
+    cb_.readOnly = 1;
+    t = d4open(&cb_, copyTable("hb_people_shared").c_str());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(d4recCountDo2(t), 9);
     ASSERT_EQ(d4goLow2(t, 3, 1, 0), 0);
@@ -136,7 +143,7 @@ TEST_F(OracleTest, ReferenceSamplesReadAsDocumented) {
     d4close(t);
 
     for (const char* name : {"py_people_fp", "py_people_vfp", "py_people_fp_aswritten"}) {
-        t = d4open(&cb_, (dataDir() + "/" + name).c_str());
+        t = d4open(&cb_, copyTable(name).c_str());
         ASSERT_NE(t, nullptr) << name;
         EXPECT_EQ(dump(t),
                   "live NAME=alpha      AMOUNT=     12.50 QTY=    3 WHEN=20240131 OK=T "

@@ -77,7 +77,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string dataDir() { return XBASE_TEST_DATA_DIR; }
+std::string dataDir() { return XBASE_SAMPLES_DIR; }
 
 std::map<std::string, DumpedTag> parseTagDump(std::istream& in) {
     std::map<std::string, DumpedTag> tags;

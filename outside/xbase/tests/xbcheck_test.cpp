@@ -141,7 +141,7 @@ TEST_F(XbcheckTest, ChecksTheProductionIndexAgainstTheRecords) {
 
     // Reference files of another implementation are sound.
     for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
-        std::filesystem::copy_file(dataDir() + "/cdx/hb_people_shared" + ext,
+        std::filesystem::copy_file(dataDir() + "/hb_people_shared" + ext,
                                    path("hb_people_shared") + ext);
     }
     ToolRun sample = xbcheck(path("hb_people_shared"));
