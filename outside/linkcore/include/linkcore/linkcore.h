@@ -16,20 +16,20 @@ extern "C" {
 // Opens the access point: a name of the configuration file (for example "/CP_L2_1:/FLC") or the
 // direct form "fdl:<bus>:<address>" (address 0 to 126), which needs no configuration. Returns a
 // handle (0 or above), or -1 with SCP_get_errno() telling why.
-int SCP_open(const char* pszName);
+[[nodiscard]] int SCP_open(const char* pszName);
 
 // Leaves the bus: the station's socket is removed, so that other stations see it as absent.
 int SCP_close(int nHandle);
 
 // Hands one request block (usLength bytes, at least FDL_RB_SIZE) to the access point. Returns 0,
 // or -1 with SCP_get_errno(). The block is copied; the caller may reuse it at once.
-int SCP_send(int nHandle, uint16_t usLength, uint8_t* pbBlock);
+[[nodiscard]] int SCP_send(int nHandle, uint16_t usLength, uint8_t* pbBlock);
 
 // Takes the next confirmation or indication into pbBlock (usBufLength bytes, at least
 // FDL_RB_SIZE). usTimeoutMs 0 looks once; otherwise waits up to that many milliseconds.
 // *pusDataLength is FDL_RB_SIZE when a block came, 0 when nothing was waiting. Returns 0, or -1
 // with SCP_get_errno().
-int SCP_receive(int nHandle, uint16_t usTimeoutMs, uint16_t* pusDataLength, uint16_t usBufLength,
+[[nodiscard]] int SCP_receive(int nHandle, uint16_t usTimeoutMs, uint16_t* pusDataLength, uint16_t usBufLength,
                 uint8_t* pbBlock);
 
 // Error number of the calling thread's last failed call (the numbers of linkcore/scp_errors.h);

@@ -11,12 +11,12 @@ namespace plat {
 
 // The file's bytes; "" for a file that does not exist; nothing (errno set) when it exists but
 // cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 // Writes the bytes to a new file beside the target (the target of a symbolic link), flushes it
 // to disk and renames it over the target. The target's permission bits are kept; a new file gets
 // 0666 less the umask. False (errno set) when any step fails; the target is then unchanged.
-bool ReplaceFile(const std::filesystem::path& file, std::string_view svBytes);
+[[nodiscard]] bool ReplaceFile(const std::filesystem::path& file, std::string_view svBytes);
 
 // Holds an exclusive lock on "<file>.lock" for its lifetime. The lock lives in a file of its own
 // because ReplaceFile puts a new inode in the file's place, so a lock on the file itself would be
