@@ -117,5 +117,7 @@ AliveTimers DeriveAliveTimers(const BusgateConfig& config) {
 }
 
 uint8_t PartnerSap(const BusgateConfig& config) {
-    return static_cast<uint8_t>(config.PlcCount * config.SapsPerPlc + config.OwnAddress + 4);
+    // Unsigned: the 16-bit counts would overflow an int, and only the low 8 bits count anyway.
+    const uint32_t ulSap = uint32_t{config.PlcCount} * config.SapsPerPlc + config.OwnAddress + 4;
+    return static_cast<uint8_t>(ulSap);
 }

@@ -11,6 +11,11 @@
 namespace xbase {
 namespace {
 
+// Bounds of SUBSTR's literals: a length beyond 1 MiB would ask for that much memory for every
+// record, and a start this far out already gives only blanks.
+constexpr long kMaxSubstrLength = 1L << 20;
+constexpr long kMaxSubstrStart = 1L << 40;
+
 ExprValue number(double value) {
     ExprValue v;
     v.type = ExprType::kNumeric;
@@ -92,12 +97,20 @@ bool looselyEqual(const ExprValue& a, const ExprValue& b) {
     return startsWith(a.text, b.text);
 }
 
+// A numeric literal argument as a whole number within [lo, hi]. The literal may be any number
+// the expression holds, which converted as it stands could overflow.
+long literalWithin(const ExprNode& node, long lo, long hi) {
+    const double number = node.literal.number;
+    if (!(number > static_cast<double>(lo))) return lo;  // NaN included
+    if (number >= static_cast<double>(hi)) return hi;
+    return static_cast<long>(number);
+}
+
 void appendStr(const ExprNode& node, const RecordView& view, std::string& out) {
     double value = evaluateNumber(node.args[0], view);
-    int length = node.args.size() > 1 ? static_cast<int>(node.args[1].literal.number) : 10;
-    int decimals = node.args.size() > 2 ? static_cast<int>(node.args[2].literal.number) : 0;
-    length = std::clamp(length, 1, 255);
-    decimals = std::clamp(decimals, 0, 250);
+    const size_t stArgs = node.args.size();
+    int length = stArgs > 1 ? static_cast<int>(literalWithin(node.args[1], 1, 255)) : 10;
+    int decimals = stArgs > 2 ? static_cast<int>(literalWithin(node.args[2], 0, 250)) : 0;
     size_t at = out.size();
     out.resize(at + static_cast<size_t>(length), ' ');
     std::span<char> text(out.data() + at, static_cast<size_t>(length));
@@ -154,8 +167,8 @@ bool compareInPlace(const ExprNode& node, const RecordView& view, bool& result) 
 
 ExprValue substrOf(const ExprNode& node, const RecordView& view) {
     std::string source = evaluate(node.args[0], view).text;
-    auto start = static_cast<long>(node.args[1].literal.number);
-    long length = node.args.size() > 2 ? static_cast<long>(node.args[2].literal.number)
+    long start = literalWithin(node.args[1], -kMaxSubstrStart, kMaxSubstrStart);
+    long length = node.args.size() > 2 ? literalWithin(node.args[2], 0, kMaxSubstrLength)
                                        : static_cast<long>(source.size());
     // A fixed width keeps the key length the same for every record.
     std::string out(static_cast<size_t>(std::max(0L, length)), ' ');
