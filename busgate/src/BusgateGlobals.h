@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "BusgateConfig.h"
-#include "kr/QueueEntry.h"
 #include "kr/KrQueue.h"
+#include "kr/QueueEntry.h"
 
 constexpr int kBusCount = 2;
 
@@ -43,13 +43,13 @@ extern const char* const g_apszThreadName[kThreadCount];
 
 // Switches of the command line.
 struct BusgateSwitches {
-    bool bDebug = false;           // /D, /x: console keys and datalogger
-    bool bNoFtTimeout = false;     // /D0
-    bool bDataLogger = false;      // /D, /F, /x
-    bool bRecording = false;       // /F
-    bool bTimeStamps = false;      // /T
-    bool bNoServerAbort = false;   // /N
-    bool bErrorWindow = false;     // /W: trace to the error output instead of the debug file
+    bool bDebug = false;          // /D, /x: console keys and datalogger
+    bool bNoFtTimeout = false;    // /D0
+    bool bDataLogger = false;     // /D, /F, /x
+    bool bRecording = false;      // /F
+    bool bTimeStamps = false;     // /T
+    bool bNoServerAbort = false;  // /N
+    bool bErrorWindow = false;    // /W: trace to the error output instead of the debug file
 };
 extern BusgateSwitches g_switches;
 
@@ -67,8 +67,8 @@ struct DebugView {
 extern DebugView g_debugView;
 
 // Derived at start-up from AliveInterval.
-extern uint32_t g_ulAliveDelayMs;       // AliveInterval * 1000
-extern int32_t g_lStationTimeoutMs;     // AliveInterval * 3000
+extern uint32_t g_ulAliveDelayMs;    // AliveInterval * 1000
+extern int32_t g_lStationTimeoutMs;  // AliveInterval * 3000
 // Advanced by the timer thread, reset by the main loop after each alive cycle.
 extern std::atomic<uint32_t> g_ulAliveCounterMs;
 

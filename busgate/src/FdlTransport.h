@@ -25,7 +25,8 @@ void ReceiverThread(int nBus);
 void TimerThread();
 void WorkOutThread();
 
-// Queues a telegram on bus 0, 1 or 255 (choose by station state). 0 queued, 1 rejected, 2 ring full.
+// Queues a telegram on bus 0, 1 or 255 (choose by station state). 0 queued, 1 rejected, 2 ring
+// full.
 int QueueTelegram(uint8_t ucBus, uint16_t usLength, const uint8_t* pbTelegram);
 // Adds one acknowledgement record to a collecting slot; 1 when that is not possible.
 int AddAck(uint8_t ucBus, uint8_t ucStation, uint8_t ucType, const uint8_t* pbTelegram);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "TransportFixture.h"
 #include "Telegram.h"
+#include "TransportFixture.h"
 #include "linkcore/fdl_rb.h"
 #include "transport/AckSlots.h"
 #include "transport/Receiver.h"
@@ -43,7 +43,8 @@ TEST_F(AckSlot, BelowTwentyMsEveryBroadcastIsAcknowledgedAtOnce) {
 
 TEST_F(AckSlot, BroadcastsWithinTheDelayShareOneTelegram) {
     g_config.AckDelay = 100;
-    for (uint8_t uc = 1; uc <= 3; ++uc) ASSERT_TRUE(HandOverIndication(0, Indication(Broadcast(uc)).data()));
+    for (uint8_t uc = 1; uc <= 3; ++uc)
+        ASSERT_TRUE(HandOverIndication(0, Indication(Broadcast(uc)).data()));
     AgeAckSlots(60);
     EXPECT_TRUE(AckSlotsInUse());
     EXPECT_TRUE(Drain(0).empty());
@@ -52,7 +53,7 @@ TEST_F(AckSlot, BroadcastsWithinTheDelayShareOneTelegram) {
     const auto acks = Drain(0);
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0], (std::vector<uint8_t>{5, kOwnAddress, 0, 0, 0, 0, 1, 0, 16, 4,  //
-                                             5, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 0}));
+                                             5, 1,           0, 0, 5, 2, 0, 0, 5,  3, 0, 0}));
 }
 
 // A slot holds records up to a block of 228 bytes; the next record opens a new slot, and slots

@@ -1,11 +1,12 @@
 // The command line: options, the path rule and refusals, as a table of argument vectors.
+#include "BusgateCommandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "BusgateCommandLine.h"
 #include "BusgateConsoleKeys.h"
 
 namespace {
@@ -87,7 +88,8 @@ TEST(BusgateCommandLine, ArgumentVectors) {
         {{"/C"}, "error: option /C needs a file name"},
         {{"/G"}, "error: option /G needs an object number 0 to 65535, then an optional +"},
         {{"/G12x"}, "error: option /G12x needs an object number 0 to 65535, then an optional +"},
-        {{"/G65536"}, "error: option /G65536 needs an object number 0 to 65535, then an optional +"},
+        {{"/G65536"},
+         "error: option /G65536 needs an object number 0 to 65535, then an optional +"},
         {{"/x", "file"}, "error: option /x needs a station 0 to 126 and a file name"},
         {{"/x200f"}, "error: option /x200f needs a station 0 to 126 and a file name"},
         {{"/x5"}, "error: option /x5 needs a station 0 to 126 and a file name"},
@@ -103,7 +105,7 @@ TEST(BusgateCommandLine, ArgumentVectors) {
 
 TEST(BusgateConsoleKeys, EndTypedInAnyCaseOrEscStopsTheDriver) {
     const std::vector<std::pair<std::string, bool>> vecCases = {
-        {"END\r", true}, {"end\n", true}, {"eNd\r", true}, {"\x1b", true},
+        {"END\r", true},   {"end\n", true},    {"eNd\r", true}, {"\x1b", true},
         {"ends\r", false}, {"en\rd\r", false}, {"end", false},
     };
     for (const auto& [strKeys, bStops] : vecCases) {
@@ -122,8 +124,12 @@ public:
     void RequestInterrogation() override { vecDone.push_back("g"); }
     void ToggleRecording() override { vecDone.push_back("r"); }
     void TestStation() override { vecDone.push_back("t"); }
-    void SendTestTelegram(uint8_t ucAddress) override { vecDone.push_back("#" + std::to_string(ucAddress)); }
-    void SendRawTelegram(const std::string& strText) override { vecDone.push_back("raw " + strText); }
+    void SendTestTelegram(uint8_t ucAddress) override {
+        vecDone.push_back("#" + std::to_string(ucAddress));
+    }
+    void SendRawTelegram(const std::string& strText) override {
+        vecDone.push_back("raw " + strText);
+    }
     std::vector<std::string> vecDone;
 };
 
@@ -155,7 +161,8 @@ TEST(BusgateConsoleKeys, DebugKeysAndTheCommandBuffer) {
     g_config.StationAddress[1] = 5;
     RecordingActions actions;
     BusgateConsoleKeys keys(actions);
-    for (const int nKey : std::vector<int>{kKeyF1, kKeyF2, kKeyF6, '1', 's', 95 * 256}) keys.Key(nKey);
+    for (const int nKey : std::vector<int>{kKeyF1, kKeyF2, kKeyF6, '1', 's', 95 * 256})
+        keys.Key(nKey);
     EXPECT_FALSE(g_debugView.bSendView);
     EXPECT_FALSE(g_debugView.bAliveView);
     EXPECT_FALSE(g_debugView.bReceiveView);

@@ -1,4 +1,6 @@
 // The configuration record: file form, checks, cuts and the values derived from it.
+#include "BusgateConfig.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <iterator>
 #include <vector>
 
-#include "BusgateConfig.h"
 #include "BusgateConfigFile.h"
 
 namespace {
@@ -120,11 +121,10 @@ TEST(BusgateConfig, EncodeDecodeKeepEveryFieldAtItsLittleEndianOffset) {
     uint8_t ab[kBusgateConfigSize];
     EncodeBusgateConfig(config, ab);
     const std::vector<std::pair<size_t, uint8_t>> vecExpected = {
-        {0, 0x02},   {1, 0x01},   {2, 'B'},    {3, 'A'},    {4, 0x04},   {6, 0x06},
-        {8, 0x08},   {10, 0x0A},  {12, 0x0C},  {14, 0x0E},  {16, 0x10},  {18, 0x12},
-        {20, 0x14},  {21, 0x13},  {22, 0x15},  {23, 0x16},  {24, 0x1A},  {27, 0x17},
-        {28, 0x1E},  {31, 0x1B},  {32, 0x1F},  {159, 0x20}, {160, 0x21}, {223, 0x22},
-        {224, 'q'},  {287, 'q'},
+        {0, 0x02},   {1, 0x01},   {2, 'B'},    {3, 'A'},   {4, 0x04},  {6, 0x06},  {8, 0x08},
+        {10, 0x0A},  {12, 0x0C},  {14, 0x0E},  {16, 0x10}, {18, 0x12}, {20, 0x14}, {21, 0x13},
+        {22, 0x15},  {23, 0x16},  {24, 0x1A},  {27, 0x17}, {28, 0x1E}, {31, 0x1B}, {32, 0x1F},
+        {159, 0x20}, {160, 0x21}, {223, 0x22}, {224, 'q'}, {287, 'q'},
     };
     for (const auto& [stOffset, ucByte] : vecExpected) EXPECT_EQ(ab[stOffset], ucByte) << stOffset;
 
@@ -141,9 +141,8 @@ TEST(BusgateConfig, ChecksGiveTheFatalMessageNumber) {
         int nFatal;
     };
     const Case aCases[] = {
-        {2, 'A', 0, 0},    {127, 0, 'B', 0},  {1, 'B', 'A', 0}, {0, 'A', 0, 3},
-        {128, 'A', 0, 3},  {0, 'C', 0, 3},    {2, 'C', 0, 32},  {2, 'a', 0, 32},
-        {2, 'A', 'x', 32}, {2, 0, 0, 32},
+        {2, 'A', 0, 0}, {127, 0, 'B', 0}, {1, 'B', 'A', 0}, {0, 'A', 0, 3},    {128, 'A', 0, 3},
+        {0, 'C', 0, 3}, {2, 'C', 0, 32},  {2, 'a', 0, 32},  {2, 'A', 'x', 32}, {2, 0, 0, 32},
     };
     for (const Case& c : aCases) {
         BusgateConfig config;

@@ -82,14 +82,16 @@ protected:
     void StartDriver(const std::vector<std::string>& vecArgs, const std::string& strReady) {
         driver_ = std::make_unique<TestProcess>(BUSGATE_EXE, vecArgs, dir_ / "busgate.out",
                                                 dir_ / "busgate.err", true);
-        ASSERT_TRUE(WaitUntil([&] { return Out().find(strReady) != std::string::npos; }, kWaitMs)) << Out();
+        ASSERT_TRUE(WaitUntil([&] { return Out().find(strReady) != std::string::npos; }, kWaitMs))
+            << Out();
     }
 
     void StartPlcsim(const std::string& strScenario) {
         std::ofstream(dir_ / "plc.scn") << strScenario;
         plcsim_ = std::make_unique<TestProcess>(
             PLCSIM_EXE,
-            std::vector<std::string>{"--log", (dir_ / "plc.log").string(), (dir_ / "plc.scn").string()},
+            std::vector<std::string>{"--log", (dir_ / "plc.log").string(),
+                                     (dir_ / "plc.scn").string()},
             dir_ / "plc.out", dir_ / "plc.err", true);
         ASSERT_TRUE(plcsim_->Started());
     }
@@ -121,7 +123,9 @@ protected:
 
 constexpr const char* kReady = "info with '?'";
 
-bool Has(const std::string& str, const std::string& strPart) { return str.find(strPart) != std::string::npos; }
+bool Has(const std::string& str, const std::string& strPart) {
+    return str.find(strPart) != std::string::npos;
+}
 
 std::string WithoutDataLogLines(const std::string& strOut) {
     static const std::regex kLine("\r\n[01]:[0-9a-f]{4}  ([0-9a-f]{2} |  )*");
@@ -147,12 +151,16 @@ TEST_F(BusgateDebug, InformationPageTestTelegramsAndEsc) {
 
     // "#4" sends the test telegram (type 7: records 2002 and 128) to station 4; "#5" nothing.
     Type("#5\r#4\r", "\n\r\n\r");
-    ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "07") == 1; }, kWaitMs)) << PlcLog();
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "07") == 1; }, kWaitMs))
+        << PlcLog();
     EXPECT_TRUE(Has(PlcLog(), "07 00 08 04 07 D2 00 80")) << PlcLog();
 
     Type("?", "Display Info");
-    ASSERT_TRUE(WaitUntil([&] { return Has(Out(), "TeleView:") && Has(Out().substr(Out().rfind("TeleView:")), "\n\r"); },
-                          kWaitMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Has(Out(), "TeleView:") && Has(Out().substr(Out().rfind("TeleView:")), "\n\r");
+        },
+        kWaitMs));
     const std::string strOut = Out();
     const std::string strPage = strOut.substr(strOut.find("\n\rThreads:"));
     for (const char* pszLine : {
@@ -191,7 +199,8 @@ TEST_F(BusgateDebug, ViewsChangeTheConsoleButNotTheRecorder) {
         "alive 2\n"
         "value 700 2.75\n"
         "wait 120000\n");
-    ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "02") >= 2; }, kWaitMs)) << PlcLog();
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "02") >= 2; }, kWaitMs))
+        << PlcLog();
     Type("END\r", "\n\r- closing queue");
     const auto code = DriverEnd();
     ASSERT_TRUE(code.has_value());
@@ -212,15 +221,16 @@ TEST_F(BusgateDebug, ViewsChangeTheConsoleButNotTheRecorder) {
     bool bSentAlive = false;
     for (size_t st = strRec.find(strAliveToStation, stKeys); st != std::string::npos && !bSentAlive;
          st = strRec.find(strAliveToStation, st + 1)) {
-        bSentAlive = st >= 12 && strRec[st - 12] == 24 && strRec[st - 10] == 0 && strRec[st + 6] == 2;
+        bSentAlive =
+            st >= 12 && strRec[st - 12] == 24 && strRec[st - 10] == 0 && strRec[st + 6] == 2;
     }
     EXPECT_TRUE(bSentAlive);
 }
 
-
 std::string WriteFile(const std::filesystem::path& file, size_t stLength) {
     std::string strData;
-    for (size_t st = 0; st < stLength; ++st) strData.push_back(static_cast<char>((st * 7 + 3) & 0xFF));
+    for (size_t st = 0; st < stLength; ++st)
+        strData.push_back(static_cast<char>((st * 7 + 3) & 0xFF));
     std::ofstream(file, std::ios::binary) << strData;
     return strData;
 }
@@ -271,18 +281,23 @@ TEST_F(BusgateDebug, FileFromAStationFillsTheServersRecord) {
     vecRecord[16] = 7;   // server station 7: bus address 5
     vecRecord[20] = 64;  // capacity
     ASSERT_EQ(nexa::op::WriteMessage({"BUSGATE"}, false, 24, 0, 0, true, vecRecord), 0);
-    const std::string strName = "61 2E 74 78 74 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 ";
+    const std::string strName =
+        "61 2E 74 78 74 00 00 00 00 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 ";
     StartPlcsim(
         "station 5 bus1 driver=2 saps=3,8 sap=5\n"
         "wait 500\n"
         "send 02 05 00 00 00 00 18 00 10 00 01 00 00 00 0C 00 01 00 00 00 03 00\n"
         "wait 200\n"
-        "send 02 05 01 00 00 00 18 00 26 00 02 00 00 00 22 00 " + strName + "00 00 00 00\n"
+        "send 02 05 01 00 00 00 18 00 26 00 02 00 00 00 22 00 " +
+        strName +
+        "00 00 00 00\n"
         "wait 200\n"
         "send 02 05 02 00 00 00 18 00 20 00 03 00 00 00 1C 00 01 00 00 00 00 00 00 00 05 00 00 00 "
         "C7 09 00 90 68 65 6C 6C 6F 00\n"
         "wait 200\n"
-        "send 02 05 03 00 00 00 18 00 2A 00 04 00 00 00 26 00 " + strName + "05 00 00 00 05 00 00 00\n"
+        "send 02 05 03 00 00 00 18 00 2A 00 04 00 00 00 26 00 " +
+        strName +
+        "05 00 00 00 05 00 00 00\n"
         "wait 60000\n");
     const auto received = [&] {
         std::vector<nexa::op::DriverRow> rows;
@@ -293,11 +308,13 @@ TEST_F(BusgateDebug, FileFromAStationFillsTheServersRecord) {
         });
     };
     ASSERT_TRUE(WaitUntil(received, kWaitMs)) << Out() << PlcLog();
-    for (const char* pszText : {"\n\r-filetransfer access", "\n\r-filetransfer data", "\n\r-filetransfer close"}) {
+    for (const char* pszText :
+         {"\n\r-filetransfer access", "\n\r-filetransfer data", "\n\r-filetransfer close"}) {
         EXPECT_TRUE(Has(Out(), pszText)) << pszText;
     }
     // Granted with the partner SAP, header accepted, close accepted.
-    ASSERT_TRUE(WaitUntil([&] { return Has(PlcLog(), "0C 00 05 00 00 00 08 00"); }, kWaitMs)) << PlcLog();
+    ASSERT_TRUE(WaitUntil([&] { return Has(PlcLog(), "0C 00 05 00 00 00 08 00"); }, kWaitMs))
+        << PlcLog();
     EXPECT_TRUE(Has(PlcLog(), "0C 00 02 00 00 00 08 00")) << PlcLog();
     EXPECT_TRUE(Has(PlcLog(), "0C 00 04 00 00 00 08 00")) << PlcLog();
 }

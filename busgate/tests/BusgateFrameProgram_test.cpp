@@ -87,8 +87,8 @@ protected:
         first_ = std::make_unique<TestProcess>(BUSGATE_EXE, vecArgs, dir_ / "first.out",
                                                dir_ / "first.err", true);
         ASSERT_TRUE(first_->Started());
-        ASSERT_TRUE(WaitUntil([&] { return FirstOut().find("Queue BUSGATE created") != std::string::npos; },
-                              kWaitMs))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return FirstOut().find("Queue BUSGATE created") != std::string::npos; }, kWaitMs))
             << FirstOut();
     }
 
@@ -210,8 +210,8 @@ TEST_F(BusgateProgram, SecondInstanceLeavesTheFirstRunningAndServesItsRequests) 
     EXPECT_EQ(strOut, std::string(kBanner) +
                           "\n\r ObjNo: 00700  02bc   State: 00000000    Val:   000004d2 \n\r");
     EXPECT_EQ(Run({"/G699+"}, strOut), 0);
-    for (const char* pszObject : {"ObjNo: 00699  02bb", "ObjNo: 00701  02bd   State: 00000005 ",
-                                  "ObjNo: 00721  02d1"}) {
+    for (const char* pszObject :
+         {"ObjNo: 00699  02bb", "ObjNo: 00701  02bd   State: 00000005 ", "ObjNo: 00721  02d1"}) {
         EXPECT_NE(strOut.find(pszObject), std::string::npos) << pszObject << "\n" << strOut;
     }
     EXPECT_EQ(strOut.find("ObjNo: 00722"), std::string::npos);
@@ -265,7 +265,8 @@ TEST_F(BusgateProgram, BusgateConfigShowThenWriteGivesTheSameBytes) {
         "OwnAddress = 2\nBoardLetter.0 = A\nRepeatDelay = 100\nAliveInterval = 2\n"
         "station.7 = 5\nplcs = 5\nSapsPerPlc = 1\nServerPath = plant\n";
     std::ofstream(dir_ / "in.txt") << strText;
-    ASSERT_EQ(RunToEnd(BUSGATE_CONFIG_EXE, {"write", (dir_ / "a.CFG").string(), (dir_ / "in.txt").string()},
+    ASSERT_EQ(RunToEnd(BUSGATE_CONFIG_EXE,
+                       {"write", (dir_ / "a.CFG").string(), (dir_ / "in.txt").string()},
                        dir_ / "w.out", dir_ / "w.err", kWaitMs),
               0)
         << ReadWholeFile(dir_ / "w.err");
@@ -280,7 +281,8 @@ TEST_F(BusgateProgram, BusgateConfigShowThenWriteGivesTheSameBytes) {
     EXPECT_EQ(ReadWholeFile(dir_ / "a.CFG").size(), kBusgateConfigSize);
 
     std::ofstream(dir_ / "bad.txt") << "OwnAddress = 2\nRepeatDelay = 9\n";
-    EXPECT_EQ(RunToEnd(BUSGATE_CONFIG_EXE, {"write", (dir_ / "c.CFG").string(), (dir_ / "bad.txt").string()},
+    EXPECT_EQ(RunToEnd(BUSGATE_CONFIG_EXE,
+                       {"write", (dir_ / "c.CFG").string(), (dir_ / "bad.txt").string()},
                        dir_ / "w.out", dir_ / "w.err", kWaitMs),
               2);
     EXPECT_EQ(ReadWholeFile(dir_ / "w.err"),

@@ -1,12 +1,12 @@
 // Keys from a standard input that is no terminal: the function keys' escape sequences as xterm
 // sends them are decoded, a lone Esc stays Esc.
+#include "BusgateKeyInput.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "BusgateKeyInput.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(BusgateKeyInput, EscapeSequencesOfAScript) {
         std::string strBytes;
         std::vector<int> vecKeys;
     } kCases[] = {
-        {"\x1bOP", {59 * 256}},                  // F1
+        {"\x1bOP", {59 * 256}},                                      // F1
         {"\x1bOQ\x1b[15~\x1b[17~", {60 * 256, 63 * 256, 64 * 256}},  // F2, F5, F6
         {"\x1b[20~\x1b[21~", {67 * 256, 68 * 256}},                  // F9, F10
         {"\x1b[1;5P\x1bO5Q", {94 * 256, 95 * 256}},                  // Ctrl-F1, Ctrl-F2

@@ -94,8 +94,9 @@ protected:
                               kWaitMs));
         driver_ = std::make_unique<TestProcess>(BUSGATE_EXE, std::vector<std::string>{},
                                                 dir_ / "busgate.out", dir_ / "busgate.err", true);
-        ASSERT_TRUE(WaitUntil([&] { return DriverOut().find("Queue BUSGATE created") != std::string::npos; },
-                              kWaitMs))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return DriverOut().find("Queue BUSGATE created") != std::string::npos; },
+            kWaitMs))
             << DriverOut();
     }
 
@@ -104,7 +105,8 @@ protected:
         std::ofstream(dir_ / "plc.scn") << strScenario;
         plcsim_ = std::make_unique<TestProcess>(
             PLCSIM_EXE,
-            std::vector<std::string>{"--log", (dir_ / "plc.log").string(), (dir_ / "plc.scn").string()},
+            std::vector<std::string>{"--log", (dir_ / "plc.log").string(),
+                                     (dir_ / "plc.scn").string()},
             dir_ / "plc.out", dir_ / "plc.err", true);
         ASSERT_TRUE(plcsim_->Started());
     }
@@ -205,8 +207,8 @@ TEST_F(BusgateProtocol, ValuesStatesWritesAndAcknowledgementsTravelBothWays) {
     ASSERT_EQ(Nexa({"set", "712", "41.5"}), 0);
     ASSERT_TRUE(WaitUntil([&] { return !Received("bus1", 23).empty(); }, kWaitMs)) << PlcLog();
     EXPECT_EQ(Received("bus1", 23).front().substr(18), "17 00 0A 06 02 C8 06 53 00 00");
-    ASSERT_TRUE(WaitUntil([&] { return Object(712).value.atfPairs[1].ulData == 0x06530000u; },
-                          kWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Object(712).value.atfPairs[1].ulData == 0x06530000u; }, kWaitMs));
 
     // An acknowledgement of two objects of the station is one telegram with two records.
     ASSERT_EQ(Nexa({"ack", "710", "700"}), 0);
@@ -286,11 +288,12 @@ TEST_F(BusgateProtocol, BroadcastsAreAcknowledgedAloneOrCombined) {
             "wait 100\n"
             "send 7F 05 13 00 00 00 05 00 0C 08 02 BC 03 40 00 00 00 00\n"
             "wait 60000\n");
-        ASSERT_TRUE(WaitUntil([&] { return Received("bus1", 1).size() >= c.vecAcks.size(); },
-                              kWaitMs))
+        ASSERT_TRUE(
+            WaitUntil([&] { return Received("bus1", 1).size() >= c.vecAcks.size(); }, kWaitMs))
             << PlcLog();
         std::vector<std::string> vecRecords;
-        for (const std::string& strAck : Received("bus1", 1)) vecRecords.push_back(strAck.substr(30));
+        for (const std::string& strAck : Received("bus1", 1))
+            vecRecords.push_back(strAck.substr(30));
         EXPECT_EQ(vecRecords, c.vecAcks);
         TearDown();
         SetUp();
@@ -319,7 +322,8 @@ TEST_F(BusgateProtocol, FloodFromEightStationsLosesNothing) {
     }
     config_.StationAddress[7] = config_.StationAddress[8] = 0;
     for (int i = 0; i < kStations; ++i) {
-        strScenario += "use " + std::to_string(20 + i) + "\nrate 2000/s " + std::to_string(kEach) + "\n";
+        strScenario +=
+            "use " + std::to_string(20 + i) + "\nrate 2000/s " + std::to_string(kEach) + "\n";
     }
     strScenario += "end\n";
     StartServerAndDriver(strProject);

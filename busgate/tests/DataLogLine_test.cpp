@@ -1,10 +1,11 @@
 // The console line of a datalogger entry, what the views let through, and the recorder record.
+#include "DataLogLine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "DataLogLine.h"
 #include "Recorder.h"
 
 namespace {
@@ -81,9 +82,11 @@ TEST(Recorder, RecordHeaderCarriesDirectionTimeBusSapAndErrorWord) {
     DataLogEntry failed = Entry(2, 0x15, {5, 2, 0, 0, 0, 0, 0x00, 0x04}, true);
     failed.ulTick = 0x01020304;
     EXPECT_EQ(RecorderRecord(failed, 1, false),
-              (Bytes{20, 0, 0, 0x04, 0x03, 0x02, 0x01, 1, 0x15, 1, 0x00, 0x04, 5, 2, 0, 0, 0, 0, 0x00, 0x04}));
+              (Bytes{20,   0,    0, 0x04, 0x03, 0x02, 0x01, 1, 0x15, 1,
+                     0x00, 0x04, 5, 2,    0,    0,    0,    0, 0x00, 0x04}));
     const DataLogEntry received = Entry(1, 3, {2, 5, 0, 0, 0, 0});
-    EXPECT_EQ(RecorderRecord(received, 0, true), (Bytes{18, 0, 1, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 5, 0, 0, 0, 0}));
+    EXPECT_EQ(RecorderRecord(received, 0, true),
+              (Bytes{18, 0, 1, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 5, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "FdlProtocol.h"
 #include "Interrogation.h"
 #include "ProtocolServer.h"
-#include "ProtocolTransportFake.h"
 #include "ProtocolTestTelegrams.h"
+#include "ProtocolTransportFake.h"
 
 namespace {
 

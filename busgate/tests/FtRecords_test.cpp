@@ -1,10 +1,10 @@
 // File-transfer records: the chunk checksum against known values, and the records as bytes.
+#include "FtRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "FtRecords.h"
 
 namespace {
 
@@ -34,11 +34,13 @@ TEST(FtRecords, LittleEndianRecordsInABigEndianBlock) {
 
     // Odd data are padded to even; the length word covers the padding, n does not.
     const Bytes vecData = FtDataRecord(2, 208, Bytes{0xAA, 0xBB, 0xCC});
-    EXPECT_EQ(vecData, (Bytes{3, 0, 0, 0, 26, 0, 2, 0, 0, 0, 208, 0, 0, 0, 3, 0, 0, 0,
-                              0xCE, 0x06, 0, 0,  // checksum of AA BB CC: 0x6ce
-                              0xAA, 0xBB, 0xCC, 0}));
+    EXPECT_EQ(vecData,
+              (Bytes{3,    0,    0,    0, 26, 0, 2,    0,    0, 0, 208, 0,
+                     0,    0,    3,    0, 0,  0, 0xCE, 0x06, 0, 0,  // checksum of AA BB CC: 0x6ce
+                     0xAA, 0xBB, 0xCC, 0}));
     const Bytes vecTelegram = FtTelegram(5, 2, 7, vecHandshake);
-    EXPECT_EQ(Bytes(vecTelegram.begin(), vecTelegram.begin() + 10), (Bytes{5, 2, 7, 0, 0, 0, 24, 0, 16, 0}));
+    EXPECT_EQ(Bytes(vecTelegram.begin(), vecTelegram.begin() + 10),
+              (Bytes{5, 2, 7, 0, 0, 0, 24, 0, 16, 0}));
 
     // A full chunk still fits one send-data block.
     EXPECT_LE(FtTelegram(5, 2, 7, FtDataRecord(1, 0, Bytes(kFtChunkMax, 1))).size(), 246u);

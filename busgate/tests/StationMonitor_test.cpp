@@ -73,7 +73,8 @@ TEST_F(StationMonitor, AliveTelegramsCarryTheStatListFlag) {
     AliveReceived(1, kStation, 1);  // asks for an answer at once
     auto answers = Drain(1);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0], (std::vector<uint8_t>{kStation, kOwnAddress, 0, 0, 0, 0, 2, 0, 6, 2, 2, 0}));
+    EXPECT_EQ(answers[0],
+              (std::vector<uint8_t>{kStation, kOwnAddress, 0, 0, 0, 0, 2, 0, 6, 2, 2, 0}));
     MarkStationAnswered(kStation);
     g_aBus[0].nSend = -1;
     AliveCycle();

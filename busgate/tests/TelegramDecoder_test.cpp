@@ -9,8 +9,8 @@
 #include "FdlProtocol.h"
 #include "ProtocolCounters.h"
 #include "ProtocolServer.h"
-#include "ProtocolTransportFake.h"
 #include "ProtocolTestTelegrams.h"
+#include "ProtocolTransportFake.h"
 
 namespace {
 

@@ -13,9 +13,10 @@ TEST(TelegramRing, SizeRule) {
     const struct {
         uint32_t ulBytes;
         uint32_t ulWords;
-    } aCases[] = {{0, 4096},        {8191, 4096},      {8192, 4096},     {8194, 4097},
-                  {65536, 32768},   {262145, 131072},  {262146, 131072}, {1000000, 131072}};
-    for (const auto& c : aCases) EXPECT_EQ(TelegramRing::SizeWords(c.ulBytes), c.ulWords) << c.ulBytes;
+    } aCases[] = {{0, 4096},      {8191, 4096},     {8192, 4096},     {8194, 4097},
+                  {65536, 32768}, {262145, 131072}, {262146, 131072}, {1000000, 131072}};
+    for (const auto& c : aCases)
+        EXPECT_EQ(TelegramRing::SizeWords(c.ulBytes), c.ulWords) << c.ulBytes;
 }
 
 std::vector<uint8_t> Telegram(uint16_t usLength, uint8_t ucSeed) {

@@ -42,7 +42,8 @@ TEST_F(TransportThreads, EveryStoredBroadcastIsAcknowledgedOnce) {
     std::map<std::pair<int, int>, int> acked;  // (bus, sequence) -> acknowledgements
     auto take = [&](int nBus) {
         for (const auto& telegram : Drain(nBus))
-            for (size_t st = 10; st + 4 <= telegram.size(); st += 4) ++acked[{nBus, telegram[st + 1]}];
+            for (size_t st = 10; st + 4 <= telegram.size(); st += 4)
+                ++acked[{nBus, telegram[st + 1]}];
     };
     std::thread timer(TimerThread);
     std::thread workOut(WorkOutThread);

@@ -1,7 +1,5 @@
 // The transmitter on a private virtual bus: what a confirmation does to the telegram at the read
 // position, by block type. Station 9 answers on the partner SAP; station 20 is absent.
-#include "transport/Transmitter.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,6 +15,7 @@
 #include "kr/KrGranularity.h"
 #include "linkcore/linkcore.h"
 #include "transport/StationMonitor.h"
+#include "transport/Transmitter.h"
 #include "transport/TransportRings.h"
 
 namespace {

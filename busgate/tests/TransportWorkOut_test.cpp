@@ -1,13 +1,12 @@
 // The work-out thread's pass: every waiting telegram is decoded, in order, and one the protocol
 // rejects costs only itself.
-#include "transport/WorkOut.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "TransportFixture.h"
 #include "transport/StationMonitor.h"
+#include "transport/WorkOut.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ std::vector<uint8_t> From(uint8_t ucSource, uint8_t ucType = 1) {
 
 TEST_F(TransportWorkOut, OnePassTakesEveryTelegramPastRejectedOnes) {
     Store(0, From(5));
-    Store(1, From(70));      // no station address of the driver
-    Store(0, From(6, 99));   // a block type nobody knows
+    Store(1, From(70));     // no station address of the driver
+    Store(0, From(6, 99));  // a block type nobody knows
     Store(1, From(7));
     WorkOutPass();
     EXPECT_TRUE(ReceiveRing()->Empty());

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "cpu_monitor.h"
+#include "kr/RingLog.h"
 #include "monitor_clock.h"
 #include "my_psapi.h"
 #include "platform/stop_signals.h"
 #include "platform/suite_version.h"
-#include "kr/RingLog.h"
 
 namespace {
 

@@ -37,9 +37,10 @@ int CSampexApp::InitInstance() {
 
 int RunSampexDialog(int argc, char** argv, const char* pszUsage) {
     if (!HasDisplay()) {
-        std::fputs("Sampex: no display to open the dialog on (DISPLAY is not set); "
-                   "the headless export is Sampex --export\n",
-                   stderr);
+        std::fputs(
+            "Sampex: no display to open the dialog on (DISPLAY is not set); "
+            "the headless export is Sampex --export\n",
+            stderr);
         return 2;
     }
     CSampexApp app(argc, argv);

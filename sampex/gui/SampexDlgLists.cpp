@@ -137,8 +137,8 @@ void CSampexDlg::OnAddPattern(bool bLoad) {
         ShowMessage(SampexSelection::LimitReachedMessage());
         return;
     }
-    const FileChoice choice{texts::kPatternOpenTitle, texts::kPatternOpenFilter,
-                            ToQ(m_strLastPath), texts::kPatternOpenExtension};
+    const FileChoice choice{texts::kPatternOpenTitle, texts::kPatternOpenFilter, ToQ(m_strLastPath),
+                            texts::kPatternOpenExtension};
     const std::optional<QString> path = m_pPrompts->OpenFile(this, choice);
     if (!path) return;
     m_strLastPath = FromQ(*path);

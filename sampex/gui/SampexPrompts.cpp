@@ -42,10 +42,10 @@ std::optional<QString> Choose(QWidget* pParent, const FileChoice& choice,
 
 bool WindowPrompts::Box(QWidget* pParent, const QString& strCaption, const QString& strText,
                         PromptIcon icon, PromptButtons buttons) {
-    QMessageBox box(ToQt(icon), strCaption, strText,
-                    buttons == PromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                    : QMessageBox::Ok,
-                    pParent);
+    QMessageBox box(
+        ToQt(icon), strCaption, strText,
+        buttons == PromptButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+        pParent);
     return box.exec() != QMessageBox::No;
 }
 

@@ -35,8 +35,7 @@ void OpenProject(CSampexDlg& dlg, ScriptedPrompts& prompts, char** argv, int arg
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "SampexShot", kUsage);
-        nExit >= 0) {
+    if (const int nExit = plat::AnswerHelpOrVersion(argc, argv, "SampexShot", kUsage); nExit >= 0) {
         return nExit;
     }
     if (argc != 2 && argc != 4 && argc != 6) {

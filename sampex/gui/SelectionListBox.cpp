@@ -82,8 +82,7 @@ void SelectionListBox::dropEvent(QDropEvent* pEvent) {
     const int nFrom = indexOfTopLevelItem(dragged.front());
     QTreeWidgetItem* pTarget = itemAt(pEvent->position().toPoint());
     int nTo = pTarget != nullptr ? indexOfTopLevelItem(pTarget) : topLevelItemCount();
-    if (pTarget != nullptr &&
-        dropIndicatorPosition() == QAbstractItemView::BelowItem) {
+    if (pTarget != nullptr && dropIndicatorPosition() == QAbstractItemView::BelowItem) {
         ++nTo;
     }
     if (nTo > nFrom) --nTo;

@@ -89,8 +89,8 @@ std::string FormatDataLine(const ValueGrid& grid, size_t stRow, uint32_t ulTime)
             strLine += "\"\"";
         } else {
             // Fixed notation with six decimals, as printf's "%lf" writes it.
-            const std::to_chars_result result = std::to_chars(
-                szValue, szValue + sizeof szValue, dValue, std::chars_format::fixed, 6);
+            const std::to_chars_result result = std::to_chars(szValue, szValue + sizeof szValue,
+                                                              dValue, std::chars_format::fixed, 6);
             strLine.append(szValue, result.ptr);
         }
     }

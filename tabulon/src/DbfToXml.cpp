@@ -182,7 +182,8 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim) {
 
     DocumentWriter writer(pwriter.get());
     std::vector<FIELD4*> vecFields;
-    for (short j = 1; j <= d4numFields(table.Get()); ++j) vecFields.push_back(d4fieldJ(table.Get(), j));
+    for (short j = 1; j <= d4numFields(table.Get()); ++j)
+        vecFields.push_back(d4fieldJ(table.Get(), j));
     WriteFieldList(writer, vecFields);
 
     writer.Start("record-list");

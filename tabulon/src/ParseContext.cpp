@@ -1,12 +1,12 @@
 // The state machine of reading a document back, and the SAX callbacks that drive it.
 #include "ParseContext.h"
 
+#include <libxml/SAX2.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-
-#include <libxml/SAX2.h>
 
 #include "ByteForm.h"
 
@@ -115,7 +115,8 @@ void ParseContext::StartElement(std::string_view name, bool bDeleted) {
                 return void(_nState = kFieldList);
             }
             if (name == "record-list") {
-                if (_table.Get() == nullptr) return Fail("the record-list comes before the field-list");
+                if (_table.Get() == nullptr)
+                    return Fail("the record-list comes before the field-list");
                 return void(_nState = kRecordList);
             }
             break;
@@ -277,8 +278,8 @@ void ParseContext::EndRecord() {
 void ParseContext::CreateTable() {
     std::vector<FIELD4INFO> vecInfos;
     for (const FieldSpec& field : _vecFields) {
-        vecInfos.push_back(FIELD4INFO{field.strName.c_str(), field.chType, field.usLen,
-                                      field.usDec, 0});
+        vecInfos.push_back(
+            FIELD4INFO{field.strName.c_str(), field.chType, field.usLen, field.usDec, 0});
     }
     vecInfos.push_back(FIELD4INFO{nullptr, 0, 0, 0, 0});
     _table.Reset(d4create(&_context.Get(), _strCreatePath.c_str(), vecInfos.data(), nullptr));

@@ -42,8 +42,19 @@ public:
 
 private:
     enum State {
-        kStart, kTable, kFieldList, kField, kName, kType, kLen, kDec, kRecordList, kRecord,
-        kFieldValue, kDone, kSkipping
+        kStart,
+        kTable,
+        kFieldList,
+        kField,
+        kName,
+        kType,
+        kLen,
+        kDec,
+        kRecordList,
+        kRecord,
+        kFieldValue,
+        kDone,
+        kSkipping
     };
     struct TableField {
         std::string strName;
@@ -80,10 +91,10 @@ private:
     std::string _strText;  // text of the element being read; keeps its capacity
 
     std::vector<FieldSpec> _vecFields;
-    FieldSpec _field;             // the field being described
+    FieldSpec _field;                         // the field being described
     std::vector<TableField> _vecTableFields;  // of the table, once created
-    FIELD4* _pfield = nullptr;    // the field whose value is being read
-    size_t _stNextField = 0;      // where the next value's field is looked for first
+    FIELD4* _pfield = nullptr;                // the field whose value is being read
+    size_t _stNextField = 0;                  // where the next value's field is looked for first
     bool _bDeleted = false;
     std::vector<std::string> _vecUnknownFields;  // reported once each
 

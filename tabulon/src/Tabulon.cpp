@@ -58,9 +58,10 @@ void ReportIgnored(const TabulonCommand& command) {
     if (command.vecIgnored.empty()) return;
     std::fputs("Tabulon: ignored argument(s) after the pattern:", stderr);
     for (const char* pszArg : command.vecIgnored) std::fprintf(stderr, " %s", pszArg);
-    std::fputs("\nTabulon: put a pattern with wildcards in quotes, e.g. Tabulon '*.dbf', so that "
-               "the shell does not expand it\n",
-               stderr);
+    std::fputs(
+        "\nTabulon: put a pattern with wildcards in quotes, e.g. Tabulon '*.dbf', so that "
+        "the shell does not expand it\n",
+        stderr);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ namespace {
 constexpr uint32_t kSettleMs = 1000;
 
 const FIELD4INFO kTestFields[] = {
-    {"NUM", 'N', 9, 3, 0},      {"CHAR_1", 'C', 1, 0, 0}, {"CHAR_20", 'C', 20, 0, 0},
-    {"CHAR_254", 'C', 254, 0, 0}, {"MEMO", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0},
+    {"NUM", 'N', 9, 3, 0},        {"CHAR_1", 'C', 1, 0, 0}, {"CHAR_20", 'C', 20, 0, 0},
+    {"CHAR_254", 'C', 254, 0, 0}, {"MEMO", 'M', 10, 0, 0},  {nullptr, 0, 0, 0, 0},
 };
 
 fs::path TestDirectory() { return fs::temp_directory_path() / "TabulonTest"; }
@@ -47,7 +47,8 @@ void FillRecord(DATA4* pdata, const char* pszNum, const std::string& strChar1,
     f4assign(d4field(pdata, "NUM"), pszNum);
     const std::string* apstr[] = {&strChar1, &strChar20, &strChar254};
     for (short j = 2; j <= 4; ++j) {
-        f4assignN(d4fieldJ(pdata, j), apstr[j - 2]->data(), static_cast<unsigned>(apstr[j - 2]->size()));
+        f4assignN(d4fieldJ(pdata, j), apstr[j - 2]->data(),
+                  static_cast<unsigned>(apstr[j - 2]->size()));
     }
     f4memoAssignN(d4field(pdata, "MEMO"), strMemo.data(), static_cast<unsigned>(strMemo.size()));
 }
@@ -88,8 +89,7 @@ void RoundTrip(KrTestCase& test, bool bPreserveDeleted) {
     CopyFile("test.dbf", "testExp.dbf");
     CopyFile("test.fpt", "testExp.fpt");
     XmlToDbf(TestFile("test.dbf.xml").c_str(), bPreserveDeleted);
-    test.AssertDbf(TestFile("testExp.dbf").c_str(), TestFile("test.dbf").c_str(),
-                   bPreserveDeleted);
+    test.AssertDbf(TestFile("testExp.dbf").c_str(), TestFile("test.dbf").c_str(), bPreserveDeleted);
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ TEST(ByteFormTest, EqualsSignWithoutTwoHexDigitsStaysAsItIs) {
         const char* pszText;
         const char* pszBytes;
     } kCases[] = {
-        {"=3d=3D", "=="},     // either case of hex digits
-        {"a=", "a="},         // at the end
-        {"a=4", "a=4"},       // one character left
-        {"=ZZ=4G", "=ZZ=4G"}, // not hexadecimal
-        {"==41", "=A"},       // the second "=" starts a pair
+        {"=3d=3D", "=="},      // either case of hex digits
+        {"a=", "a="},          // at the end
+        {"a=4", "a=4"},        // one character left
+        {"=ZZ=4G", "=ZZ=4G"},  // not hexadecimal
+        {"==41", "=A"},        // the second "=" starts a pair
     };
     for (const auto& c : kCases) EXPECT_EQ(UnquoteBytes(c.pszText), c.pszBytes) << c.pszText;
 }

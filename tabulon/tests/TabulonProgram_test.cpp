@@ -22,8 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -35,7 +35,8 @@ struct Record {
 
 void PrintTo(const Record& record, std::ostream* pos) {
     *pos << (record.bDeleted ? "deleted" : "record");
-    for (const std::string& strField : record.vecFields) *pos << " [" << QuoteBytes(strField) << "]";
+    for (const std::string& strField : record.vecFields)
+        *pos << " [" << QuoteBytes(strField) << "]";
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -171,10 +172,11 @@ TEST_F(TabulonTest, WithoutFileArgumentPrintsUsageWaitsAndSelfTestReportsItsCase
     EXPECT_EQ(run.nExitCode, 0);
 
     run = Run({"/TEST"});
-    EXPECT_EQ(run.strOutput, std::string(kTabulonUsage) +
-                                 "DBF-file = " + (fs::temp_directory_path() / "TabulonTest/test.dbf").string() +
+    EXPECT_EQ(run.strOutput, std::string(kTabulonUsage) + "DBF-file = " +
+                                 (fs::temp_directory_path() / "TabulonTest/test.dbf").string() +
                                  "\nPreserveDeleted: passed\n"
-                                 "DBF-file = " + (fs::temp_directory_path() / "TabulonTest/test.dbf").string() +
+                                 "DBF-file = " +
+                                 (fs::temp_directory_path() / "TabulonTest/test.dbf").string() +
                                  "\nDiscardDeleted: passed\n2 test cases, 0 failed\n");
     EXPECT_EQ(run.nExitCode, 0);
 }
@@ -194,8 +196,8 @@ TEST_F(TabulonTest, ByteFormRoundTripRestoresEveryByteWithDeletedRecords) {
     EXPECT_EQ(run.strOutput, "t.dbf.xml\nDBF-file = t.dbf\n");
     KrTestCase check;
     EXPECT_TRUE(check.AssertDbf((dir_ / "orig.dbf").c_str(), (dir_ / "t.dbf").c_str(), true));
-    EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"orig.dbf", "orig.fpt", "t.dbf",
-                                                      "t.dbf.xml", "t.fpt"}));
+    EXPECT_EQ(FilesInDir(),
+              (std::vector<std::string>{"orig.dbf", "orig.fpt", "t.dbf", "t.dbf.xml", "t.fpt"}));
 }
 
 TEST_F(TabulonTest, DocumentHasOneElementPerLineIndentedByOneTabPerLevel) {
@@ -216,16 +218,21 @@ TEST_F(TabulonTest, DocumentHasOneElementPerLineIndentedByOneTabPerLevel) {
         std::vector<std::string> vecArgs;
         std::string strRecordList;
     } kCases[] = {
-        {"both records", {{{"ab", "x\r\n"}}, {{"=<&", ""}, true}}, {"t.dbf", "/preserve-deleted"},
+        {"both records",
+         {{{"ab", "x\r\n"}}, {{"=<&", ""}, true}},
+         {"t.dbf", "/preserve-deleted"},
          "\t<record-list>\n" + kPlainRecord + kDeletedRecord + "\t</record-list>\n"},
-        {"deleted left out", {{{"ab", "x\r\n"}}, {{"=<&", ""}, true}}, {"t.dbf"},
+        {"deleted left out",
+         {{{"ab", "x\r\n"}}, {{"=<&", ""}, true}},
+         {"t.dbf"},
          "\t<record-list>\n" + kPlainRecord + "\t</record-list>\n"},
         {"no record", {{{"=<&", ""}, true}}, {"t.dbf"}, "\t<record-list/>\n"},
     };
     for (const auto& c : kCases) {
         MakeTable(dir_ / "t.dbf", {{"CODE", 'C', 3, 0, 0}, {"NOTE", 'M', 10, 0, 0}}, c.vecRecords);
         EXPECT_EQ(Run(c.vecArgs).strOutput, "t.dbf\n") << c.pszName;
-        EXPECT_EQ(ReadFile(dir_ / "t.dbf.xml"), kHead + c.strRecordList + "</table>\n") << c.pszName;
+        EXPECT_EQ(ReadFile(dir_ / "t.dbf.xml"), kHead + c.strRecordList + "</table>\n")
+            << c.pszName;
     }
 }
 
@@ -344,22 +351,30 @@ TEST_F(TabulonTest, DocumentValuesAreCutOrPaddedAndUnexpectedElementsSkipped) {
 
 TEST_F(TabulonTest, TextFormTrimsAndWritesUtf8) {
     MakeTable(dir_ / "t.dbf", {{"NAME", 'C', 12, 0, 0}, {"NOTE", 'M', 10, 0, 0}},
-              {{{"  abc ", " Gr\xfc\xdf" "e\t\r\n"}}, {{"a<b&c=d", ""}}});
+              {{{"  abc ",
+                 " Gr\xfc\xdf"
+                 "e\t\r\n"}},
+               {{"a<b&c=d", ""}}});
     EXPECT_EQ(Run({"t.dbf", "/t"}).strOutput, "t.dbf\n");
     std::string strDocument = ReadFile(dir_ / "t.dbf.xml");
-    EXPECT_THAT(strDocument, HasSubstr("<NAME>abc</NAME>\n\t\t\t<NOTE>Gr\xc3\xbc\xc3\x9f" "e</NOTE>"));
+    EXPECT_THAT(strDocument, HasSubstr("<NAME>abc</NAME>\n\t\t\t<NOTE>Gr\xc3\xbc\xc3\x9f"
+                                       "e</NOTE>"));
     EXPECT_THAT(strDocument, HasSubstr("<NAME>a&lt;b&amp;c=d</NAME>"));
 
     // Read back, UTF-8 stays as it is and "=" sequences are decoded.
     EXPECT_EQ(Run({"t.dbf.xml"}).nExitCode, 0);
-    std::vector<Record> vecExpected = {{{"abc         ", "Gr\xc3\xbc\xc3\x9f" "e"}},
+    std::vector<Record> vecExpected = {{{"abc         ",
+                                         "Gr\xc3\xbc\xc3\x9f"
+                                         "e"}},
                                        {{"a<b&c=d     ", ""}}};
     EXPECT_EQ(ReadTable(dir_ / "t.dbf"), vecExpected);
 }
 
 TEST_F(TabulonTest, TextFormWritesControlBytesSoTheDocumentReadsBack) {
     MakeTable(dir_ / "t.dbf", {{"NAME", 'C', 8, 0, 0}, {"NOTE", 'M', 10, 0, 0}},
-              {{{"a\x01" "b\x1f", "x\x0by\tz\x7f"}}});
+              {{{"a\x01"
+                 "b\x1f",
+                 "x\x0by\tz\x7f"}}});
     EXPECT_EQ(Run({"t.dbf", "/t"}).strOutput, "t.dbf\n");
     std::string strDocument = ReadFile(dir_ / "t.dbf.xml");
     EXPECT_THAT(strDocument, HasSubstr("<NAME>a=01b=1F</NAME>"));
@@ -368,7 +383,10 @@ TEST_F(TabulonTest, TextFormWritesControlBytesSoTheDocumentReadsBack) {
     TabulonRun run = Run({"t.dbf.xml"});
     EXPECT_EQ(run.strOutput, "t.dbf.xml\nDBF-file = t.dbf\n");
     EXPECT_EQ(run.nExitCode, 0);
-    std::vector<Record> vecExpected = {{{"a\x01" "b\x1f    ", "x\x0by\tz\x7f"}}};
+    std::vector<Record> vecExpected = {
+        {{"a\x01"
+          "b\x1f    ",
+          "x\x0by\tz\x7f"}}};
     EXPECT_EQ(ReadTable(dir_ / "t.dbf"), vecExpected);
 }
 
@@ -385,7 +403,8 @@ TEST_F(TabulonTest, BrokenDocumentKeepsTheOldTableAndLeavesNothingBehind) {
         {"undefined entity", std::string(kDocumentHead) + "<record><CODE>&ext;</CODE>",
          "error in 't.dbf.xml' at line 4: Entity 'ext' not defined"},
         {"no table", "<?xml version=\"1.0\"?>\n<other/>\n", "no table in 't.dbf.xml'"},
-        {"bad field", "<table><field-list><field><name>X</name><type>Q</type></field></field-list></table>",
+        {"bad field",
+         "<table><field-list><field><name>X</name><type>Q</type></field></field-list></table>",
          "error in 't.dbf.xml' at line 1: cannot create DBF file 't.dbf'"},
         {"records first", "<table><record-list><record/></record-list></table>",
          "error in 't.dbf.xml' at line 1: the record-list comes before the field-list"},
@@ -423,7 +442,8 @@ TEST_F(TabulonTest, UnusedArgumentsAndPatternsWithoutFilesAreReported) {
         {{"a.dbf", "b.dbf", "/t", "c.dbf"},
          std::string(kIgnoredHead) + " b.dbf c.dbf\n" + kQuoteHint + "a.dbf\n"},
         {{"*.DBF"}, "Tabulon: no file matches '*.DBF'\n"},
-        {{"none/*.dbf.xml", "-r"}, "Tabulon: no file matches 'none/*.dbf.xml' here or in a subdirectory\n"},
+        {{"none/*.dbf.xml", "-r"},
+         "Tabulon: no file matches 'none/*.dbf.xml' here or in a subdirectory\n"},
     };
     for (const auto& c : kCases) {
         TabulonRun run = Run(c.vecArgs);
@@ -433,7 +453,8 @@ TEST_F(TabulonTest, UnusedArgumentsAndPatternsWithoutFilesAreReported) {
 }
 
 TEST_F(TabulonTest, PatternsSelectFilesAndRecursionGoesDepthFirst) {
-    for (const char* pszDir : {"sub/deeper", "sub2", ".hidden"}) fs::create_directories(dir_ / pszDir);
+    for (const char* pszDir : {"sub/deeper", "sub2", ".hidden"})
+        fs::create_directories(dir_ / pszDir);
     for (const char* pszTable : {"a", "b", "sub/a", "sub/deeper/a", "sub2/a", ".hidden/a"}) {
         MakeTable(dir_ / (std::string(pszTable) + ".dbf"), {{"N", 'N', 3, 0, 0}}, {{{"  7"}}});
     }
@@ -445,8 +466,7 @@ TEST_F(TabulonTest, PatternsSelectFilesAndRecursionGoesDepthFirst) {
     EXPECT_THAT(run.strOutput, HasSubstr("cannot open DBF file 'broken.dbf'\n"));
     EXPECT_TRUE(fs::exists(dir_ / "b.dbf.xml"));
 
-    EXPECT_EQ(Run({"a.dbf", "/r"}).strOutput,
-              "a.dbf\nsub/a.dbf\nsub/deeper/a.dbf\nsub2/a.dbf\n");
+    EXPECT_EQ(Run({"a.dbf", "/r"}).strOutput, "a.dbf\nsub/a.dbf\nsub/deeper/a.dbf\nsub2/a.dbf\n");
     EXPECT_FALSE(fs::exists(dir_ / ".hidden/a.dbf.xml"));
     // The pattern is always the first argument: here "/t", a file t in the root folder.
     run = Run({"/t", "a.dbf"});

@@ -23,7 +23,8 @@ TabulonRun RunTabulon(const std::vector<std::string>& vecArgs, const std::string
     posix_spawn_file_actions_addclose(&actions, afd[0]);
     posix_spawn_file_actions_addchdir_np(&actions, strDir.c_str());
     pid_t pid = -1;
-    bool bStarted = posix_spawn(&pid, TABULON_PATH, &actions, nullptr, vecArgv.data(), environ) == 0;
+    bool bStarted =
+        posix_spawn(&pid, TABULON_PATH, &actions, nullptr, vecArgv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(afd[1]);
     char achBuffer[4096];

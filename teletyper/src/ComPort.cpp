@@ -12,7 +12,7 @@ namespace {
 struct ComPortRecord {
     int cOpen = 0;
     int nBaudRate = 9600;
-    int nParity = 0;    // 0 none, 1 odd, 2 even
+    int nParity = 0;  // 0 none, 1 odd, 2 even
     int nDataBits = 8;
     int nStopBits = 0;  // 0 one, 2 two
     plat::SerialPort port;
@@ -49,10 +49,17 @@ bool ComSetParams(int nIndex, int nBaud, int nDataBits, char chParity, int nStop
     if (nStopBits != 1 && nStopBits != 2) return false;
     int nParity = 0;
     switch (chParity) {
-        case 'N': nParity = 0; break;
-        case 'O': nParity = 1; break;
-        case 'E': nParity = 2; break;
-        default: return false;
+        case 'N':
+            nParity = 0;
+            break;
+        case 'O':
+            nParity = 1;
+            break;
+        case 'E':
+            nParity = 2;
+            break;
+        default:
+            return false;
     }
     prec->nBaudRate = nBaud;
     prec->nDataBits = nDataBits;

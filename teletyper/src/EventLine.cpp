@@ -41,23 +41,22 @@ KrString BodyText(const EventLogRecord& record) {
             return KrString(record.OLDSTATE != 0 ? "DELAY-OUT" : "DELAY-IN") +
                    KrFormatString("%d ", State(record.NEWSTATE)) + strPointId + ValuesText(record);
         case EVENT_TYPE_TIME:
-            return KrString("TIME:") + " New=" + ValueTimeText(record.VALNEW) + " Old=" +
-                   ValueTimeText(record.VALOLD);
+            return KrString("TIME:") + " New=" + ValueTimeText(record.VALNEW) +
+                   " Old=" + ValueTimeText(record.VALOLD);
         case EVENT_TYPE_VALUE:
             return KrString("VAL ") + strPointId + ValuesText(record);
         case EVENT_TYPE_LOGIN:
-            return KrString(record.NEWSTATE != 0 ? "LOGIN " : "LOGOUT ") + "User=" +
-                   Trimmed(record.USERNAME);
+            return KrString(record.NEWSTATE != 0 ? "LOGIN " : "LOGOUT ") +
+                   "User=" + Trimmed(record.USERNAME);
         case 1:
         case 2:
         case 6:
         case 8:
         case 9:
             return KrString("STS ") + strPointId +
-                   KrFormatString(" New=%d(", State(record.NEWSTATE)) +
-                   Trimmed(record.NEWSTSTXT) +
-                   KrFormatString(") Old=%d(", State(record.OLDSTATE)) +
-                   Trimmed(record.OLDSTSTXT) + ")";
+                   KrFormatString(" New=%d(", State(record.NEWSTATE)) + Trimmed(record.NEWSTSTXT) +
+                   KrFormatString(") Old=%d(", State(record.OLDSTATE)) + Trimmed(record.OLDSTSTXT) +
+                   ")";
         default:
             return "UNKNOWN EVENT";
     }
@@ -66,8 +65,8 @@ KrString BodyText(const EventLogRecord& record) {
 }  // namespace
 
 KrString EventLineText(const EventLogRecord& record) {
-    const KrString strText = TimeText(KrTime(static_cast<uint32_t>(record.UTC))) + " " +
-                             BodyText(record);
+    const KrString strText =
+        TimeText(KrTime(static_cast<uint32_t>(record.UTC))) + " " + BodyText(record);
     return strText.Left(EVENT_LINE_MAX_TEXT) + "\r";
 }
 

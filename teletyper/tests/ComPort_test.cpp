@@ -2,7 +2,6 @@
 #include "ComPort.h"
 
 #include <gtest/gtest.h>
-
 #include <termios.h>
 
 #include <cerrno>
@@ -47,8 +46,8 @@ TEST(ComSetParams, RefusesParityAndStopBitsItDoesNotKnow) {
         bool bAccepted;
     };
     const ParamCase cases[] = {
-        {0, 'E', 1, true},  {7, 'O', 2, true},  {1, 'N', 1, true},  {1, 'e', 1, false},
-        {1, 'M', 1, false}, {1, 'S', 1, false}, {1, 'N', 0, false}, {1, 'N', 3, false},
+        {0, 'E', 1, true},  {7, 'O', 2, true},   {1, 'N', 1, true},  {1, 'e', 1, false},
+        {1, 'M', 1, false}, {1, 'S', 1, false},  {1, 'N', 0, false}, {1, 'N', 3, false},
         {8, 'E', 1, false}, {-1, 'E', 1, false},
     };
     for (const ParamCase& c : cases) {

@@ -70,20 +70,43 @@ TEST_F(EventLineTest, LinesOfEveryEventType) {
         {"state change 8", Event(8), "2023-11-14 22:13:20 STS TANK1 New=1(open) Old=0(closed)\r"},
         {"state change 9", Event(9), "2023-11-14 22:13:20 STS TANK1 New=1(open) Old=0(closed)\r"},
         {"texts with the field's padding",
-         Event(1, [](auto& r) { r.POINTID = "  TANK1 "; r.NEWSTSTXT = " open  "; }),
+         Event(1,
+               [](auto& r) {
+                   r.POINTID = "  TANK1 ";
+                   r.NEWSTSTXT = " open  ";
+               }),
          "2023-11-14 22:13:20 STS TANK1 New=1(open) Old=0(closed)\r"},
-        {"negative states", Event(1, [](auto& r) { r.NEWSTATE = -1; r.OLDSTATE = 130; }),
+        {"negative states",
+         Event(1,
+               [](auto& r) {
+                   r.NEWSTATE = -1;
+                   r.OLDSTATE = 130;
+               }),
          "2023-11-14 22:13:20 STS TANK1 New=-1(open) Old=130(closed)\r"},
         {"limit", Event(3, [](auto& r) { r.NEWSTATE = 2; }),
          "2023-11-14 22:13:20 LIMIT2 TANK1 New=12.500000 Old=9.000000\r"},
         {"delay in", Event(4, [](auto& r) { r.NEWSTATE = 3; }),
          "2023-11-14 22:13:20 DELAY-IN3 TANK1 New=12.500000 Old=9.000000\r"},
-        {"delay out", Event(4, [](auto& r) { r.NEWSTATE = 3; r.OLDSTATE = 1; }),
+        {"delay out",
+         Event(4,
+               [](auto& r) {
+                   r.NEWSTATE = 3;
+                   r.OLDSTATE = 1;
+               }),
          "2023-11-14 22:13:20 DELAY-OUT3 TANK1 New=12.500000 Old=9.000000\r"},
-        {"time set", Event(5, [](auto& r) { r.VALNEW = 1700000060.9; r.VALOLD = 0.0; }),
+        {"time set",
+         Event(5,
+               [](auto& r) {
+                   r.VALNEW = 1700000060.9;
+                   r.VALOLD = 0.0;
+               }),
          "2023-11-14 22:13:20 TIME: New=2023-11-14 22:14:20 Old=1970-01-01 00:00:00\r"},
         {"time values that are no time",
-         Event(5, [](auto& r) { r.VALNEW = -1.0; r.VALOLD = std::nan(""); }),
+         Event(5,
+               [](auto& r) {
+                   r.VALNEW = -1.0;
+                   r.VALOLD = std::nan("");
+               }),
          "2023-11-14 22:13:20 TIME: New= Old=\r"},
         {"value", Event(7, [](auto& r) { r.VALNEW = -0.5; }),
          "2023-11-14 22:13:20 VAL TANK1 New=-0.500000 Old=9.000000\r"},
@@ -98,13 +121,18 @@ TEST_F(EventLineTest, LinesOfEveryEventType) {
         {"percent signs stay", Event(7, [](auto& r) { r.POINTID = "P%d%s%%"; }),
          "2023-11-14 22:13:20 VAL P%d%s%% New=12.500000 Old=9.000000\r"},
         {"79 characters are not cut",
-         Event(1, [](auto& r) { r.POINTID = "ABCDEFGHIJKLMNOPQRSTUV"; r.OLDSTSTXT = "closed safely"; }),
+         Event(1,
+               [](auto& r) {
+                   r.POINTID = "ABCDEFGHIJKLMNOPQRSTUV";
+                   r.OLDSTSTXT = "closed safely";
+               }),
          "2023-11-14 22:13:20 STS ABCDEFGHIJKLMNOPQRSTUV New=1(open) Old=0(closed safely)\r"},
         {"longer lines are cut to 79 characters",
-         Event(1, [](auto& r) {
-             r.POINTID = "ABCDEFGHIJKLMNOPQRSTUV";
-             r.NEWSTSTXT = "open and running at full capacit";
-         }),
+         Event(1,
+               [](auto& r) {
+                   r.POINTID = "ABCDEFGHIJKLMNOPQRSTUV";
+                   r.NEWSTSTXT = "open and running at full capacit";
+               }),
          "2023-11-14 22:13:20 STS ABCDEFGHIJKLMNOPQRSTUV New=1(open and running at full c\r"},
     };
     for (const LineCase& c : cases) {

@@ -293,7 +293,8 @@ TEST_F(TeletyperProgram, ParityOnAPseudoTerminalStartsEveryTimeWithANote) {
         EXPECT_EQ(ReadWholeFile(dir_ / "tt.err"),
                   "Teletyper: " + printer_.SlavePath() +
                       " is a pseudo-terminal, which has no parity or data bits of its own; "
-                      "Parity=" + pszParity + " and DataBits=8 are not applied\n");
+                      "Parity=" +
+                      pszParity + " and DataBits=8 are not applied\n");
     }
     // Without parity there is nothing to say.
     StartTeletyper(Settings());

@@ -26,8 +26,9 @@ TEST_F(TeletyperSettingsTest, NegativeTimeOutCountsAsMissing) {
         const char* pszLine;
         int nTimeOut;
     } kCases[] = {
-        {"TimeOut=1500", 1500}, {"TimeOut=0", 0},          {"TimeOut=-1", 2000},
-        {"TimeOut=-2147483648", 2000}, {"TimeOut=4294967295", 2000}, {"Speed=1200", 2000},
+        {"TimeOut=1500", 1500},       {"TimeOut=0", 0},
+        {"TimeOut=-1", 2000},         {"TimeOut=-2147483648", 2000},
+        {"TimeOut=4294967295", 2000}, {"Speed=1200", 2000},
     };
     for (const auto& c : kCases) {
         std::ofstream(file) << "[Teletyper]\n" << c.pszLine << "\n";

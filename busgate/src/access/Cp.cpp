@@ -61,9 +61,7 @@ int Cp::ihi_open(const char* pszName) {
     return Handle::CreateHandle(pcp);
 }
 
-Cp::~Cp() {
-    Close();
-}
+Cp::~Cp() { Close(); }
 
 bool Cp::Open(const char* pszName) {
     _nScpHandle = SCP_open(pszName);

@@ -40,7 +40,8 @@ std::string FormatDataLogLine(const DataLogEntry& entry, uint8_t ucBus, DataLogL
     return "\r\n" + strLine;
 }
 
-bool DataLogShown(const DataLogEntry& entry, uint8_t ucBus, bool bReceived, const DataLogFilter& filter) {
+bool DataLogShown(const DataLogEntry& entry, uint8_t ucBus, bool bReceived,
+                  const DataLogFilter& filter) {
     if (bReceived ? !filter.bReceiveView : !filter.bSendView) return false;
     const size_t stTelegram = entry.TelegramLength();
     if (!filter.bAliveView && stTelegram > TG_FIRST_BLOCK &&
@@ -49,8 +50,9 @@ bool DataLogShown(const DataLogEntry& entry, uint8_t ucBus, bool bReceived, cons
     }
     if ((filter.ucBusMask & (1u << ucBus)) == 0) return false;
     if (filter.ucStation != 0) {
-        const bool bStation = (stTelegram > TG_DESTINATION && entry.data[TG_DESTINATION] == filter.ucStation) ||
-                              (stTelegram > TG_SOURCE && entry.data[TG_SOURCE] == filter.ucStation);
+        const bool bStation =
+            (stTelegram > TG_DESTINATION && entry.data[TG_DESTINATION] == filter.ucStation) ||
+            (stTelegram > TG_SOURCE && entry.data[TG_SOURCE] == filter.ucStation);
         if (!bStation) return false;
     }
     return true;

@@ -26,4 +26,5 @@ struct DataLogFilter {
     uint8_t ucStation = 0;  // 0: every station
 };
 
-bool DataLogShown(const DataLogEntry& entry, uint8_t ucBus, bool bReceived, const DataLogFilter& filter);
+bool DataLogShown(const DataLogEntry& entry, uint8_t ucBus, bool bReceived,
+                  const DataLogFilter& filter);

@@ -53,8 +53,8 @@ bool MoveDataLogEntry() {
                                g_debugView.bAliveView.load(), g_debugView.ucBusMask.load(),
                                g_debugView.ucStationFilter.load()};
     if (!DataLogShown(*entry, ucBus, bReceived, filter)) return true;
-    const std::string strLine = FormatDataLogLine(
-        *entry, ucBus, {g_switches.bTimeStamps, g_debugView.bShortLines.load()});
+    const std::string strLine =
+        FormatDataLogLine(*entry, ucBus, {g_switches.bTimeStamps, g_debugView.bShortLines.load()});
     ConsoleShow(strLine.data(), strLine.size());
     return true;
 }
@@ -84,8 +84,16 @@ void DebugConsole::TestStation() {
 }
 
 void DebugConsole::SendTestTelegram(uint8_t ucAddress) {
-    uint8_t aucTelegram[14] = {ucAddress, static_cast<uint8_t>(g_config.OwnAddress),
-                               NextSequence(kTestType), 0, 0, 0, kTestType, 0, 8, 4};
+    uint8_t aucTelegram[14] = {ucAddress,
+                               static_cast<uint8_t>(g_config.OwnAddress),
+                               NextSequence(kTestType),
+                               0,
+                               0,
+                               0,
+                               kTestType,
+                               0,
+                               8,
+                               4};
     TgPut16(&aucTelegram[10], kTestRecordObject);
     TgPut16(&aucTelegram[12], kTestRecordValue);
     QueueTelegram(kAnyBus, sizeof aucTelegram, aucTelegram);

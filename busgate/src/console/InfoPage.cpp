@@ -29,7 +29,7 @@ void PrintThreads() {
         const char* pszText;
     } kaThreads[] = {
         {kThreadRcvBus0, "RcvBus0 "}, {kThreadRcvBus1, "RcvBus1 "}, {kThreadSndBus0, "SndBus0 "},
-        {kThreadSndBus1, "SndBus1 "}, {kThreadTimer, "Timer   "},  {kThreadWorkOut, "WorkOut "},
+        {kThreadSndBus1, "SndBus1 "}, {kThreadTimer, "Timer   "},   {kThreadWorkOut, "WorkOut "},
     };
     ConsolePrintf("\n\rThreads:        ");
     for (const auto& entry : kaThreads) {
@@ -113,7 +113,8 @@ void PrintDisplayInfo() {
     const uint8_t ucMask = g_debugView.ucBusMask.load();
     ConsolePrintf("\n\r   BusView:     %s%s", (ucMask & 1) != 0 ? "bus0   " : "",
                   (ucMask & 2) != 0 ? "bus1   " : "");
-    ConsolePrintf("\n\r   TeleView:    %s%s%s%s", g_debugView.bShortLines.load() ? "short  " : "long  ",
+    ConsolePrintf("\n\r   TeleView:    %s%s%s%s",
+                  g_debugView.bShortLines.load() ? "short  " : "long  ",
                   g_debugView.bAliveView.load() ? "ALife  " : "",
                   g_debugView.bSendView.load() ? "Send  " : "",
                   g_debugView.bReceiveView.load() ? "Recv  " : "");

@@ -70,10 +70,10 @@ struct Sender {
 
 // The receiving side: the server's record and the reception that fills it.
 struct Reception {
-    bool bHolding = false;   // a record of the server is held
+    bool bHolding = false;  // a record of the server is held
     uint32_t ulHandle = 0;
-    uint8_t ucStation = 0;   // bus address the record is for
-    bool bRunning = false;   // a header was accepted
+    uint8_t ucStation = 0;  // bus address the record is for
+    bool bRunning = false;  // a header was accepted
     uint8_t ucBus = 0;
     FtFileInfo file;
     uint32_t ulNextChunk = 1;
@@ -119,7 +119,8 @@ void EndSending() {
 
 bool OpenFile() {
     struct stat st {};
-    if (::stat(s_sender.strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > UINT32_MAX) {
+    if (::stat(s_sender.strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > UINT32_MAX) {
         return false;
     }
     s_sender.pFile.reset(std::fopen(s_sender.strPath.c_str(), "rb"));
@@ -146,15 +147,17 @@ void SendData() {
     if (s.ulOffset < s.file.ulSize) {
         uint8_t aucChunk[kFtChunkMax];
         const size_t stWant = std::min<size_t>(kFtChunkMax, s.file.ulSize - s.ulOffset);
-        const size_t stRead = std::fseek(s.pFile.get(), static_cast<long>(s.ulOffset), SEEK_SET) == 0
-                                  ? std::fread(aucChunk, 1, stWant, s.pFile.get())
-                                  : 0;
+        const size_t stRead =
+            std::fseek(s.pFile.get(), static_cast<long>(s.ulOffset), SEEK_SET) == 0
+                ? std::fread(aucChunk, 1, stWant, s.pFile.get())
+                : 0;
         if (stRead == 0) {
             s.pFile.reset();
             SetState(kStopped);
             return;
         }
-        if (!SendToPartner(FtDataRecord(s.ulChunk + 1, s.ulOffset, {aucChunk, stRead}), kWaitData)) {
+        if (!SendToPartner(FtDataRecord(s.ulChunk + 1, s.ulOffset, {aucChunk, stRead}),
+                           kWaitData)) {
             return;
         }
         ++s.ulChunk;
@@ -195,7 +198,8 @@ void SenderStep(uint32_t ulNowMs) {
         case kSendData:
             return SendData();
         case kSendClose:
-            if (SendToPartner(FtCloseRecord(s.file, s.ulOffset, s.ulTotal), kWaitClose)) ConsolePrintf("c");
+            if (SendToPartner(FtCloseRecord(s.file, s.ulOffset, s.ulTotal), kWaitClose))
+                ConsolePrintf("c");
             return;
         case kDone:
             s.bOk = true;
@@ -270,7 +274,8 @@ void ReceptionFault(uint8_t ucBus, uint8_t ucSource, uint32_t ulCode) {
 void ReceiveHeader(uint8_t ucBus, uint8_t ucSource, const FtRecord& record) {
     Reception& r = s_reception;
     FTRANS* pRecord = r.bHolding ? DrvGetFtrans(r.ulHandle) : nullptr;
-    if (!pRecord || r.bRunning || r.ucStation != ucSource || record.file.ulSize > pRecord->ulCapacity) {
+    if (!pRecord || r.bRunning || r.ucStation != ucSource ||
+        record.file.ulSize > pRecord->ulCapacity) {
         return ReceptionFault(ucBus, ucSource, kFtErrorOpen);
     }
     r.bRunning = true;
@@ -285,13 +290,13 @@ void ReceiveData(uint8_t ucBus, uint8_t ucSource, const FtRecord& record) {
     Reception& r = s_reception;
     FTRANS* pRecord = r.bRunning && r.ucStation == ucSource ? DrvGetFtrans(r.ulHandle) : nullptr;
     const uint64_t ullEnd = uint64_t{record.ulOffset} + record.data.size();
-    if (!pRecord || record.ulValue != r.ulNextChunk || FtChecksum(record.data) != record.ulChecksum ||
-        ullEnd > r.file.ulSize) {
+    if (!pRecord || record.ulValue != r.ulNextChunk ||
+        FtChecksum(record.data) != record.ulChecksum || ullEnd > r.file.ulSize) {
         return ReceptionFault(ucBus, ucSource, kFtErrorData);
     }
     if (r.ulNextChunk == 1) ConsolePrintf("\n\r-filetransfer data");
-    std::memcpy(reinterpret_cast<uint8_t*>(pRecord) + kRecordHeader + record.ulOffset, record.data.data(),
-                record.data.size());
+    std::memcpy(reinterpret_cast<uint8_t*>(pRecord) + kRecordHeader + record.ulOffset,
+                record.data.data(), record.data.size());
     ++r.ulNextChunk;
     r.ulTotal += static_cast<uint32_t>(record.data.size());
 }
@@ -306,7 +311,8 @@ void ReceiveClose(uint8_t ucBus, uint8_t ucSource, const FtRecord& record) {
     }
     ConsolePrintf("\n\r-filetransfer close");
     std::memset(pRecord->achName, 0, sizeof pRecord->achName);
-    std::memcpy(pRecord->achName, r.file.achName, std::min(sizeof pRecord->achName - 1, kFtNameSize));
+    std::memcpy(pRecord->achName, r.file.achName,
+                std::min(sizeof pRecord->achName - 1, kFtNameSize));
     pRecord->ulLength = r.ulTotal;
     EndReception(0);
     Send(ucBus, ucSource, FtHandshakeRecord(kFtCloseAccepted, g_ucPartnerSap));
@@ -376,9 +382,10 @@ bool TakeTransferRecord(uint32_t ulHandle) {
     const uint16_t usStation = pRecord->usStation;
     s_reception.bHolding = true;
     s_reception.ulHandle = ulHandle;
-    s_reception.ucStation = usStation < sizeof g_config.StationAddress && g_config.StationAddress[usStation] != 0
-                                ? g_config.StationAddress[usStation]
-                                : static_cast<uint8_t>(usStation);
+    s_reception.ucStation =
+        usStation < sizeof g_config.StationAddress && g_config.StationAddress[usStation] != 0
+            ? g_config.StationAddress[usStation]
+            : static_cast<uint8_t>(usStation);
     return true;
 }
 

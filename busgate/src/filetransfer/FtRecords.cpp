@@ -69,7 +69,8 @@ uint32_t FtChecksum(std::span<const uint8_t> data) {
 
 FtFileInfo FtFileName(const std::string& strPath) {
     const size_t stSlash = strPath.find_last_of('/');
-    const std::string strName = stSlash == std::string::npos ? strPath : strPath.substr(stSlash + 1);
+    const std::string strName =
+        stSlash == std::string::npos ? strPath : strPath.substr(stSlash + 1);
     FtFileInfo file;
     std::memcpy(file.achName, strName.data(), std::min(strName.size(), kFtNameSize));
     return file;
@@ -89,7 +90,8 @@ std::vector<uint8_t> FtHeaderRecord(const FtFileInfo& file) {
     return Finish(std::move(vec));
 }
 
-std::vector<uint8_t> FtDataRecord(uint32_t ulChunk, uint32_t ulOffset, std::span<const uint8_t> data) {
+std::vector<uint8_t> FtDataRecord(uint32_t ulChunk, uint32_t ulOffset,
+                                  std::span<const uint8_t> data) {
     std::vector<uint8_t> vec = Start(kFtData);
     Put32(vec, ulChunk);
     Put32(vec, ulOffset);

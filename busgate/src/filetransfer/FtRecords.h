@@ -68,13 +68,13 @@ struct FtFileInfo {
 // One received record, its fields read by kind (the others stay 0).
 struct FtRecord {
     uint32_t ulKind = 0;
-    uint32_t ulValue = 0;        // handshake value, chunk number or error code
-    uint16_t usSap = 0;          // handshake
-    FtFileInfo file;             // header, close
-    uint32_t ulSent = 0;         // close
-    uint32_t ulTotal = 0;        // close
-    uint32_t ulOffset = 0;       // data
-    uint32_t ulChecksum = 0;     // data
+    uint32_t ulValue = 0;           // handshake value, chunk number or error code
+    uint16_t usSap = 0;             // handshake
+    FtFileInfo file;                // header, close
+    uint32_t ulSent = 0;            // close
+    uint32_t ulTotal = 0;           // close
+    uint32_t ulOffset = 0;          // data
+    uint32_t ulChecksum = 0;        // data
     std::span<const uint8_t> data;  // data: n bytes, inside the record that was read
 };
 
@@ -87,7 +87,8 @@ FtFileInfo FtFileName(const std::string& strPath);
 
 std::vector<uint8_t> FtHandshakeRecord(uint32_t ulValue, uint16_t usSap);
 std::vector<uint8_t> FtHeaderRecord(const FtFileInfo& file);
-std::vector<uint8_t> FtDataRecord(uint32_t ulChunk, uint32_t ulOffset, std::span<const uint8_t> data);
+std::vector<uint8_t> FtDataRecord(uint32_t ulChunk, uint32_t ulOffset,
+                                  std::span<const uint8_t> data);
 std::vector<uint8_t> FtCloseRecord(const FtFileInfo& file, uint32_t ulSent, uint32_t ulTotal);
 // An error report, or with another kind a record of that kind carrying ulCode.
 std::vector<uint8_t> FtCodeRecord(uint32_t ulKind, uint32_t ulCode);

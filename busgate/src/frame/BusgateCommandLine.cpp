@@ -49,7 +49,8 @@ private:
 
     void ServerPath(const std::string& strPath) {
         if (!_cl.strServerPath.empty()) {
-            Fail("more than one server path: \"" + _cl.strServerPath + "\" and \"" + strPath + "\"");
+            Fail("more than one server path: \"" + _cl.strServerPath + "\" and \"" + strPath +
+                 "\"");
         } else if (strPath.size() > kServerPathMax) {
             Fail("server path longer than 63 characters: \"" + strPath + "\"");
         } else if (strPath.empty()) {
@@ -128,7 +129,8 @@ private:
         if (bRange) strRest.pop_back();
         unsigned long ulFirst = 0;
         if (!ParseNumber(strRest, 65535, ulFirst)) {
-            return Fail("option " + strArg + " needs an object number 0 to 65535, then an optional +");
+            return Fail("option " + strArg +
+                        " needs an object number 0 to 65535, then an optional +");
         }
         _cl.bQuery = true;
         _cl.usQueryFirst = static_cast<uint16_t>(ulFirst);
@@ -137,7 +139,8 @@ private:
 
     void FileTransfer(const std::string& strArg, const std::string& strRest) {
         size_t stDigits = 0;
-        while (stDigits < strRest.size() && std::isdigit(static_cast<unsigned char>(strRest[stDigits]))) {
+        while (stDigits < strRest.size() &&
+               std::isdigit(static_cast<unsigned char>(strRest[stDigits]))) {
             ++stDigits;
         }
         unsigned long ulStation = 0;

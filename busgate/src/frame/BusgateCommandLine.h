@@ -15,21 +15,21 @@ constexpr size_t kServerPathMax = sizeof(BusgateConfig::ServerPath) - 1;
 
 struct BusgateCommandLine {
     BusgateSwitches switches;
-    bool bRunInfo = false;          // /?
-    bool bHelp = false;             // /H[n]
-    bool bHelpUsage = false;        // /H, /H0, /H1: usage before the key list
-    bool bRemove = false;           // /R
-    bool bQuery = false;            // /G<n>[+]
+    bool bRunInfo = false;    // /?
+    bool bHelp = false;       // /H[n]
+    bool bHelpUsage = false;  // /H, /H0, /H1: usage before the key list
+    bool bRemove = false;     // /R
+    bool bQuery = false;      // /G<n>[+]
     uint16_t usQueryFirst = 0;
     uint16_t usQueryLast = 0;
-    bool bInvalidVersion = false;   // /V with something else than 1 or 2
-    bool bFileTransfer = false;     // /x<station><file>
+    bool bInvalidVersion = false;  // /V with something else than 1 or 2
+    bool bFileTransfer = false;    // /x<station><file>
     uint16_t usFtStation = 0;
     std::string strFtFile;
-    std::string strConfigPath;      // /C; empty: the default file
+    std::string strConfigPath;                    // /C; empty: the default file
     std::string strRecorderFile = "BUSGATE.REC";  // /F<name>
-    std::string strServerPath;      // empty: the one of the configuration file
-    std::string strError;           // not empty: the command line is refused, with this reason
+    std::string strServerPath;                    // empty: the one of the configuration file
+    std::string strError;  // not empty: the command line is refused, with this reason
 };
 
 // Parses the arguments after the program name. pathExists tells whether a text names an existing

@@ -28,9 +28,7 @@ static_assert(kOffServerPath + sizeof(BusgateConfig::ServerPath) == kBusgateConf
 
 uint16_t Get16(const uint8_t* pb) { return static_cast<uint16_t>(pb[0] | (pb[1] << 8)); }
 
-uint32_t Get32(const uint8_t* pb) {
-    return uint32_t{Get16(pb)} | (uint32_t{Get16(pb + 2)} << 16);
-}
+uint32_t Get32(const uint8_t* pb) { return uint32_t{Get16(pb)} | (uint32_t{Get16(pb + 2)} << 16); }
 
 void Put16(uint8_t* pb, uint16_t us) {
     pb[0] = static_cast<uint8_t>(us);

@@ -63,8 +63,10 @@ int WriteBusgateConfigFile(const std::filesystem::path& file, const BusgateConfi
     while (nError == 0 && stWritten < sizeof(ab)) {
         const ssize_t n = ::write(fd.Get(), ab + stWritten, sizeof(ab) - stWritten);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) nError = errno;
-        else stWritten += static_cast<size_t>(n);
+        if (n < 0)
+            nError = errno;
+        else
+            stWritten += static_cast<size_t>(n);
     }
     // mkstemp makes the file private; the configuration is as readable as any other file.
     if (nError == 0 && ::fchmod(fd.Get(), 0644) != 0) nError = errno;
@@ -91,8 +93,8 @@ void CutBusgateConfig(BusgateConfig& config) {
 size_t BuildServerStationList(const BusgateConfig& config,
                               uint16_t (&ausStations)[kServerStationListSize]) {
     constexpr size_t kListed = sizeof(config.StationList);
-    const size_t cStations = std::min<size_t>(
-        size_t{config.PartnerCount} + config.PlcCount, kListed);
+    const size_t cStations =
+        std::min<size_t>(size_t{config.PartnerCount} + config.PlcCount, kListed);
     size_t cIndexes = 0;
     for (size_t i = 0; i < cStations; ++i) {
         const uint8_t ucAddress = config.StationList[i];

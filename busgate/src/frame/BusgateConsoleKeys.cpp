@@ -58,7 +58,8 @@ void BusgateConsoleKeys::Enter() {
     if (::strcasecmp(_strCommand.c_str(), "end") == 0) {
         StopFlag = 1;
     } else if (g_switches.bDebug && !_strCommand.empty()) {
-        const int nTest = _strCommand.size() == 2 && _strCommand[0] == '#' ? _strCommand[1] - '0' : 0;
+        const int nTest =
+            _strCommand.size() == 2 && _strCommand[0] == '#' ? _strCommand[1] - '0' : 0;
         if (nTest >= 1 && nTest <= kTestTelegrams) {
             _actions.SendTestTelegram(static_cast<uint8_t>(nTest));
         } else if (_strCommand[0] != '#' || _strCommand.size() != 2) {

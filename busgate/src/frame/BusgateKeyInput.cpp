@@ -20,9 +20,17 @@ constexpr int kPollMs = 5;
 // Function key 1..10 of "Esc [ n ~" (11..14 as some terminals send F1..F4); 0 for others.
 int FunctionOfTilde(int n) {
     switch (n) {
-        case 11: case 12: case 13: case 14: case 15:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
             return n - 10;
-        case 17: case 18: case 19: case 20: case 21:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
             return n - 11;
         default:
             return 0;

@@ -16,7 +16,8 @@ void RunMainLoop(const volatile std::sig_atomic_t& bStopRequested) {
     BusgateKeyInput input = BusgateKeyInput::FromConsole();
     while (!StopFlag) {
         if (bStopRequested) StopFlag = 1;
-        for (int nKey = 0; !StopFlag && (nKey = input.Next()) != BusgateKeyInput::kNoKey;) keys.Key(nKey);
+        for (int nKey = 0; !StopFlag && (nKey = input.Next()) != BusgateKeyInput::kNoKey;)
+            keys.Key(nKey);
         if (StopFlag) break;
         MoveDataLogEntry();
         FileTransferStep(plat::GetTickCount());

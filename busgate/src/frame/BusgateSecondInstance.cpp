@@ -70,7 +70,8 @@ int QueryRunningDriver(uint16_t usFirst, uint16_t usLast) {
         uint32_t ulKind = 0, ulState = 0, ulValue = 0;
         const int nResult = DrvReadQueueEx(&ulKind, &ulState, &ulValue, kPollMs);
         if (nResult != 0) {
-            if (nResult != NEXA_ERR_EMPTY) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            if (nResult != NEXA_ERR_EMPTY)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             continue;
         }
         if (ulKind < usFirst || ulKind > usLast || vecPrinted[ulKind - usFirst]) continue;

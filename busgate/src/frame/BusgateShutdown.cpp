@@ -10,8 +10,8 @@
 #include "BusgateGlobals.h"
 #include "BusgateMessages.h"
 #include "DebugConsole.h"
-#include "Recorder.h"
 #include "FdlTransport.h"
+#include "Recorder.h"
 #include "nexa/nexa.h"
 #include "platform/beep.h"
 
@@ -28,7 +28,8 @@ void Sleep(int nMilliseconds) {
 }
 
 bool BusThreadsRunning() {
-    for (const BusgateThread thread : {kThreadSndBus0, kThreadSndBus1, kThreadRcvBus0, kThreadRcvBus1}) {
+    for (const BusgateThread thread :
+         {kThreadSndBus0, kThreadSndBus1, kThreadRcvBus0, kThreadRcvBus1}) {
         if (g_abRunning[thread]) return true;
     }
     return false;

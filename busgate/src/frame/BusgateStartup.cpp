@@ -12,10 +12,10 @@
 #include "BusgateMessages.h"
 #include "BusgateShutdown.h"
 #include "DebugConsole.h"
-#include "FileTransfer.h"
 #include "FdlAccess.h"
 #include "FdlProtocol.h"
 #include "FdlTransport.h"
+#include "FileTransfer.h"
 #include "nexa/nexa.h"
 
 namespace {

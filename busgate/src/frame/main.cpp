@@ -15,8 +15,8 @@
 #include "BusgateSecondInstance.h"
 #include "BusgateShutdown.h"
 #include "BusgateStartup.h"
-#include "FileTransfer.h"
 #include "FdlTransport.h"
+#include "FileTransfer.h"
 #include "kr/KrDebugOutput.h"
 #include "kr/KrGranularity.h"
 #include "kr/KrThrow.h"
@@ -42,8 +42,10 @@ bool PathExists(const std::string& strPath) {
 }
 
 int RefuseCommandLine(const std::string& strReason) {
-    std::fprintf(stderr, "Busgate: %s\nUsage: Busgate [options] [server path]; Busgate /H lists the options\n",
-                 strReason.c_str());
+    std::fprintf(
+        stderr,
+        "Busgate: %s\nUsage: Busgate [options] [server path]; Busgate /H lists the options\n",
+        strReason.c_str());
     return 2;
 }
 
@@ -109,7 +111,8 @@ int RunBusgate(const std::vector<std::string>& vecArgs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Answered before the banner so that the line stands alone, as every program of the suite gives it.
+    // Answered before the banner so that the line stands alone, as every program of the suite gives
+    // it.
     if (argc == 2 && std::string_view(argv[1]) == "--version") return plat::PrintVersion("Busgate");
     KrGranularity::_AllocMem(kPoolBytes);
     PrintMessage(16, kVersion[0], kVersion[1], kVersion[2]);

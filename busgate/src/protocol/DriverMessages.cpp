@@ -2,9 +2,9 @@
 
 #include "BusgateGlobals.h"
 #include "FdlTransport.h"
-#include "filetransfer/FileTransfer.h"
 #include "Interrogation.h"
 #include "ProtocolTexts.h"
+#include "filetransfer/FileTransfer.h"
 #include "frame/BusgateMessages.h"
 #include "platform/clock.h"
 

@@ -108,8 +108,16 @@ int AddAck(uint8_t ucBus, uint8_t ucStation, uint8_t ucType, const uint8_t* pbTe
     if (ring.cUsed == kSlotCount || slot.ucFlags != 0) return 1;
     slot.ucBus = ucBus;
     slot.sRemainingMs = static_cast<int16_t>(g_config.AckDelay);
-    const uint8_t aucHeader[] = {ucStation, static_cast<uint8_t>(g_config.OwnAddress),
-                                 NextSequence(ucType), 0, 0, 0, ucType, 0, 8, kRecordSize};
+    const uint8_t aucHeader[] = {ucStation,
+                                 static_cast<uint8_t>(g_config.OwnAddress),
+                                 NextSequence(ucType),
+                                 0,
+                                 0,
+                                 0,
+                                 ucType,
+                                 0,
+                                 8,
+                                 kRecordSize};
     std::memcpy(slot.aucTelegram, aucHeader, sizeof aucHeader);
     std::memcpy(slot.aucTelegram + sizeof aucHeader, aucRecord, kRecordSize);
     slot.ucFlags = kInUse;

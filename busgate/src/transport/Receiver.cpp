@@ -30,9 +30,20 @@ bool WantsAck(const uint8_t* pbTelegram, uint16_t usLength) {
 void Acknowledge(uint8_t ucBus, const uint8_t* pbTelegram) {
     const uint8_t ucSource = pbTelegram[TG_SOURCE];
     if (AddAck(ucBus, ucSource, kTypeAck, pbTelegram) == 0) return;
-    const uint8_t aucAck[kAckTelegramSize] = {
-        ucSource, static_cast<uint8_t>(g_config.OwnAddress), NextSequence(kTypeAck), 0, 0, 0,
-        kTypeAck, 0, 8, 4, ucSource, pbTelegram[TG_SEQUENCE], pbTelegram[TG_REPEAT], 0};
+    const uint8_t aucAck[kAckTelegramSize] = {ucSource,
+                                              static_cast<uint8_t>(g_config.OwnAddress),
+                                              NextSequence(kTypeAck),
+                                              0,
+                                              0,
+                                              0,
+                                              kTypeAck,
+                                              0,
+                                              8,
+                                              4,
+                                              ucSource,
+                                              pbTelegram[TG_SEQUENCE],
+                                              pbTelegram[TG_REPEAT],
+                                              0};
     QueueTelegram(ucBus, kAckTelegramSize, aucAck);
 }
 

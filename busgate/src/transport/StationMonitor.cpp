@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "BusgateGlobals.h"
-#include "FdlProtocol.h"
 #include "FdlDebug.h"
+#include "FdlProtocol.h"
 #include "FdlTransport.h"
 #include "Telegram.h"
 #include "nexa/nexa.h"
@@ -168,7 +168,8 @@ void AliveCycle() {
     if (FtSending()) return;
     for (int nBus = 0; nBus < kBusCount; ++nBus) {
         if (g_aBus[nBus].nSend.load() < 0) continue;
-        for (int n = 0; n < StatCounter(); ++n) QueueAlive(nBus, StatListAddress(n), StatListFlag(n));
+        for (int n = 0; n < StatCounter(); ++n)
+            QueueAlive(nBus, StatListAddress(n), StatListFlag(n));
     }
 }
 

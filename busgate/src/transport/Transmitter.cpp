@@ -6,9 +6,9 @@
 #include "BusgateGlobals.h"
 #include "BusgateMessages.h"
 #include "FdlDebug.h"
+#include "FdlRb.h"
 #include "FdlTransport.h"
 #include "Handle.h"
-#include "FdlRb.h"
 #include "Telegram.h"
 #include "platform/clock.h"
 #include "transport/StationMonitor.h"
@@ -41,8 +41,8 @@ void BuildSendData(uint8_t* pbBlock, const uint8_t* pbTelegram, uint16_t usLengt
     const uint8_t ucType = pbTelegram[TG_FIRST_BLOCK + BLOCK_TYPE];
     const uint16_t usDataLength = static_cast<uint16_t>(usLength + 2);
     const bool bBroadcast = ucDestination == TG_ALL_STATIONS;
-    FdlInitRequest(pbBlock, bBroadcast ? FDL_SDN : FDL_SDA, static_cast<uint16_t>(usDataLength + 14),
-                   FDL_RB_DATA_AREA);
+    FdlInitRequest(pbBlock, bBroadcast ? FDL_SDN : FDL_SDA,
+                   static_cast<uint16_t>(usDataLength + 14), FDL_RB_DATA_AREA);
     // Acknowledgements and alive telegrams, and broadcasts, go between the partner SAPs, except
     // file-transfer broadcasts, which use SAP 3; file transfer to a station uses the SAPs the
     // transfer agreed on (3 and 3 until then); everything else uses SAP 3.

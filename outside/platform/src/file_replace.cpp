@@ -58,7 +58,8 @@ std::optional<TempFile> CreateTempBeside(const std::filesystem::path& target) {
         std::filesystem::path temp = target;
         temp.replace_filename("." + target.filename().string() + "." + std::to_string(getpid()) +
                               "." + std::to_string(s_uCounter++) + ".tmp");
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd =
+            open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) return std::optional<TempFile>(std::in_place, std::move(temp), fd);
         if (errno != EEXIST) return std::nullopt;
     }
@@ -101,8 +102,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
 bool ReplaceFile(const std::filesystem::path& file, std::string_view svBytes) {
     // Through a symbolic link the link stays and its target gets the new text.
     std::error_code ec;
-    const bool bLink = std::filesystem::symlink_status(file, ec).type() ==
-                       std::filesystem::file_type::symlink;
+    const bool bLink =
+        std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::symlink;
     const std::filesystem::path target = bLink ? std::filesystem::canonical(file, ec) : file;
     if (bLink && ec) {
         errno = ec.value();

@@ -23,8 +23,8 @@ bool CreateGuid(GUID& guid) {
     std::memcpy(&guid.Data2, abBytes + 4, 2);
     std::memcpy(&guid.Data3, abBytes + 6, 2);
     std::memcpy(guid.Data4, abBytes + 8, 8);
-    guid.Data3 = static_cast<uint16_t>((guid.Data3 & 0x0FFFu) | 0x4000u);     // version 4
-    guid.Data4[0] = static_cast<uint8_t>((guid.Data4[0] & 0x3Fu) | 0x80u);   // RFC 4122 variant
+    guid.Data3 = static_cast<uint16_t>((guid.Data3 & 0x0FFFu) | 0x4000u);   // version 4
+    guid.Data4[0] = static_cast<uint8_t>((guid.Data4[0] & 0x3Fu) | 0x80u);  // RFC 4122 variant
     return true;
 }
 

@@ -13,17 +13,28 @@ constexpr int kCtrlModifier = 5;  // xterm "1 + modifier bits" with only Ctrl
 // Function key number 1..10 for "ESC [ n ~" (n from xterm, and 11-14 as rxvt sends F1-F4).
 int FunctionKeyOfTilde(int n) {
     switch (n) {
-        case 11: return 1;
-        case 12: return 2;
-        case 13: return 3;
-        case 14: return 4;
-        case 15: return 5;
-        case 17: return 6;
-        case 18: return 7;
-        case 19: return 8;
-        case 20: return 9;
-        case 21: return 10;
-        default: return 0;
+        case 11:
+            return 1;
+        case 12:
+            return 2;
+        case 13:
+            return 3;
+        case 14:
+            return 4;
+        case 15:
+            return 5;
+        case 17:
+            return 6;
+        case 18:
+            return 7;
+        case 19:
+            return 8;
+        case 20:
+            return 9;
+        case 21:
+            return 10;
+        default:
+            return 0;
     }
 }
 
@@ -108,8 +119,8 @@ int KeyDecoder::DecodeSequence(int nIntroducer) {
         nModifier = nFirst;
         nFirst = 1;
     }
-    const int nFunction =
-        nFinal == '~' ? FunctionKeyOfTilde(nFirst) : (nFirst == 1 ? FunctionKeyOfLetter(nFinal) : 0);
+    const int nFunction = nFinal == '~' ? FunctionKeyOfTilde(nFirst)
+                                        : (nFirst == 1 ? FunctionKeyOfLetter(nFinal) : 0);
     if (nFunction == 0) return kNoKey;
     if (nModifier == 1) return (kFirstF1 + nFunction - 1) * 256;
     if (nModifier == kCtrlModifier) return (kFirstCtrlF1 + nFunction - 1) * 256;

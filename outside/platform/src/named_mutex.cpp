@@ -20,8 +20,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 NamedMutex::NamedMutex(std::string_view svName) {
     std::string fileName(svName);
-    std::replace_if(fileName.begin(), fileName.end(), [](char ch) { return ch == '/' || ch == '\\'; },
-                    '_');
+    std::replace_if(
+        fileName.begin(), fileName.end(), [](char ch) { return ch == '/' || ch == '\\'; }, '_');
     const std::filesystem::path path = RuntimeDirectory() / (fileName + ".lock");
     // Private to the user, as a session's mutex is; a planted symbolic link is not followed.
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -61,8 +61,8 @@ bool NamedMutex::Lock(unsigned long ulTimeoutMs) {
             errno = ETIMEDOUT;
             return false;
         }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPollInterval,
-                                                                                  deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kPollInterval, deadline - now));
     }
 }
 

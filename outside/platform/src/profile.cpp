@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/file_replace.h"
 #include "ini_document.h"
+#include "platform/file_replace.h"
 
 namespace plat {
 namespace {
@@ -31,7 +31,9 @@ std::optional<std::string> Lookup(std::string_view svSection, std::string_view s
 
 // Text that would break the line structure of the file (and so could plant other keys or
 // sections) is refused instead of written.
-bool FitsOnOneLine(std::string_view sv) { return sv.find_first_of("\r\n") == std::string_view::npos; }
+bool FitsOnOneLine(std::string_view sv) {
+    return sv.find_first_of("\r\n") == std::string_view::npos;
+}
 
 bool ValidSection(std::string_view svSection) {
     return FitsOnOneLine(svSection) && svSection.find(']') == std::string_view::npos;
@@ -39,8 +41,9 @@ bool ValidSection(std::string_view svSection) {
 
 bool ValidKey(std::string_view svKey) {
     const std::string_view svTrimmed = TrimBlanks(svKey);
-    return FitsOnOneLine(svKey) && !svTrimmed.empty() && svKey.find('=') == std::string_view::npos &&
-           svTrimmed.front() != '[' && svTrimmed.front() != ';';
+    return FitsOnOneLine(svKey) && !svTrimmed.empty() &&
+           svKey.find('=') == std::string_view::npos && svTrimmed.front() != '[' &&
+           svTrimmed.front() != ';';
 }
 
 // Applies the change under the write lock; a file that exists but cannot be read is left alone.
@@ -85,10 +88,14 @@ int GetPrivateProfileInt(std::string_view svSection, std::string_view svKey, int
     for (; i < text.size(); ++i) {
         const char ch = text[i];
         uint32_t uDigit;
-        if (ch >= '0' && ch <= '9') uDigit = static_cast<uint32_t>(ch - '0');
-        else if (uBase == 16 && ch >= 'a' && ch <= 'f') uDigit = static_cast<uint32_t>(ch - 'a' + 10);
-        else if (uBase == 16 && ch >= 'A' && ch <= 'F') uDigit = static_cast<uint32_t>(ch - 'A' + 10);
-        else break;
+        if (ch >= '0' && ch <= '9')
+            uDigit = static_cast<uint32_t>(ch - '0');
+        else if (uBase == 16 && ch >= 'a' && ch <= 'f')
+            uDigit = static_cast<uint32_t>(ch - 'a' + 10);
+        else if (uBase == 16 && ch >= 'A' && ch <= 'F')
+            uDigit = static_cast<uint32_t>(ch - 'A' + 10);
+        else
+            break;
         uValue = uValue * uBase + uDigit;
     }
     if (bNegative) uValue = 0u - uValue;
@@ -121,8 +128,7 @@ bool WritePrivateProfileString(std::string_view svSection, std::string_view svKe
 
 bool DeletePrivateProfileKey(std::string_view svSection, std::string_view svKey,
                              const std::filesystem::path& file) {
-    return Modify(file, false,
-                  [&](IniDocument& doc) { return doc.EraseKey(svSection, svKey); });
+    return Modify(file, false, [&](IniDocument& doc) { return doc.EraseKey(svSection, svKey); });
 }
 
 bool DeletePrivateProfileSection(std::string_view svSection, const std::filesystem::path& file) {

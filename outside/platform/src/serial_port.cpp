@@ -45,21 +45,31 @@ std::optional<speed_t> SpeedOf(uint32_t ulBaudRate) {
 
 std::optional<tcflag_t> CharacterSizeOf(int nDataBits) {
     switch (nDataBits) {
-        case 5: return CS5;
-        case 6: return CS6;
-        case 7: return CS7;
-        case 8: return CS8;
-        default: return std::nullopt;
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        case 8:
+            return CS8;
+        default:
+            return std::nullopt;
     }
 }
 
 tcflag_t ParityFlagsOf(Parity parity) {
     switch (parity) {
-        case Parity::kOdd: return PARENB | PARODD;
-        case Parity::kEven: return PARENB;
-        case Parity::kMark: return PARENB | CMSPAR | PARODD;
-        case Parity::kSpace: return PARENB | CMSPAR;
-        case Parity::kNone: break;
+        case Parity::kOdd:
+            return PARENB | PARODD;
+        case Parity::kEven:
+            return PARENB;
+        case Parity::kMark:
+            return PARENB | CMSPAR | PARODD;
+        case Parity::kSpace:
+            return PARENB | CMSPAR;
+        case Parity::kNone:
+            break;
     }
     return 0;
 }

@@ -24,7 +24,8 @@ std::string ObjectName(std::string_view svName) {
 bool StillNamed(int fd, const std::string& name) {
     const int fdNow = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fdNow < 0) return false;
-    struct stat stLocked {}, stNow {};
+    struct stat stLocked {
+    }, stNow{};
     const bool bSame = fstat(fd, &stLocked) == 0 && fstat(fdNow, &stNow) == 0 &&
                        stLocked.st_dev == stNow.st_dev && stLocked.st_ino == stNow.st_ino;
     close(fdNow);
@@ -85,8 +86,10 @@ bool SharedMemory::Exists(std::string_view svName) {
     const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     bool bLive = false;
     if (fd >= 0) {
-        if (FlockRetrying(fd, LOCK_SH | LOCK_NB)) flock(fd, LOCK_UN);  // nobody holds it: stale
-        else bLive = errno == EWOULDBLOCK;
+        if (FlockRetrying(fd, LOCK_SH | LOCK_NB))
+            flock(fd, LOCK_UN);  // nobody holds it: stale
+        else
+            bLive = errno == EWOULDBLOCK;
         close(fd);
     }
     errno = nSaved;

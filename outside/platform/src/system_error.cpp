@@ -24,7 +24,10 @@ std::optional<std::string> SystemErrorText(int nError) {
     auto result = strerror_r(nError, szBuf, sizeof szBuf);
     std::string text;
     if constexpr (std::is_same_v<decltype(result), int>) {
-        if (result != 0) { errno = nSaved; return std::nullopt; }
+        if (result != 0) {
+            errno = nSaved;
+            return std::nullopt;
+        }
         text = szBuf;
     } else {
         text = result;

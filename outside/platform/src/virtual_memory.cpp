@@ -17,7 +17,8 @@ size_t PageSize() {
 
 void* ReserveAddressSpace(size_t stBytes) {
     if (stBytes == 0) return nullptr;
-    void* pv = mmap(nullptr, stBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* pv =
+        mmap(nullptr, stBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     return pv == MAP_FAILED ? nullptr : pv;
 }
 

@@ -1,6 +1,5 @@
 // Clock, process, error texts, reserve/commit, message boxes, GUIDs.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>

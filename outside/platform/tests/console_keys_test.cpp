@@ -2,9 +2,8 @@
 // console state is per process).
 #include "platform/console_keys.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -73,7 +72,8 @@ TEST(ConsoleKeys, TerminalKeysWithoutEchoAndRestoreAtExit) {
     const int nStatus = child.Wait();
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
     EXPECT_FALSE(pty.Echoed(50));
-    EXPECT_EQ(pty.LocalFlags() & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+    EXPECT_EQ(pty.LocalFlags() & (ICANON | ECHO | ISIG),
+              static_cast<tcflag_t>(ICANON | ECHO | ISIG));
 }
 
 TEST(ConsoleKeys, TerminalRestoredWhenSignalEndsProgram) {
@@ -126,7 +126,8 @@ TEST(ConsoleKeys, PipedInputIsKeysUntilItEnds) {
     close(fds[0]);
     ASSERT_EQ(write(fds[1], "ab\x1bOP", 5), 5);
     close(fds[1]);
-    for (int nExpected : {int{'a'}, int{'b'}, 27, int{'O'}, int{'P'}, -1, 1, 0, 7}) EXPECT_EQ(child.Next(), nExpected);
+    for (int nExpected : {int{'a'}, int{'b'}, 27, int{'O'}, int{'P'}, -1, 1, 0, 7})
+        EXPECT_EQ(child.Next(), nExpected);
     EXPECT_TRUE(WIFEXITED(child.Wait()));
 }
 

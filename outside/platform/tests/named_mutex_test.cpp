@@ -2,7 +2,6 @@
 #include "platform/named_mutex.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 

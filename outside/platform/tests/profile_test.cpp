@@ -2,7 +2,6 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,9 +15,7 @@ namespace {
 
 class ProfileTest : public testing::Test {
 protected:
-    void SetFile(const std::string& text) const {
-        std::ofstream(file_, std::ios::binary) << text;
-    }
+    void SetFile(const std::string& text) const { std::ofstream(file_, std::ios::binary) << text; }
     std::string FileText() const {
         std::ifstream in(file_, std::ios::binary);
         std::stringstream ss;
@@ -54,17 +51,17 @@ TEST_F(ProfileTest, ReadingRules) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Teletyper", "Port", "d", "2"},         // the first of two keys
-        {"teletyper", "PORT", "d", "2"},         // case-insensitive
-        {"Teletyper", "Baud", "d", "9600"},      // blanks trimmed
+        {"Teletyper", "Port", "d", "2"},     // the first of two keys
+        {"teletyper", "PORT", "d", "2"},     // case-insensitive
+        {"Teletyper", "Baud", "d", "9600"},  // blanks trimmed
         {"Teletyper", " baud ", "d", "9600"},
         {"Teletyper", "Name", "d", "  quoted  "},  // quotes removed, inner blanks kept
         {"Teletyper", "Single", "d", "x"},
         {"Teletyper", "Odd", "d", "\"half"},
         {"Teletyper", "Mixed", "d", "\"a'"},
-        {"Teletyper", ";Port", "d", "d"},        // a comment is no key
-        {"Teletyper", "Flag", "d", ""},          // a key without '='
-        {"Teletyper", "Extra", "d", "d"},        // only the first section of a name counts
+        {"Teletyper", ";Port", "d", "d"},  // a comment is no key
+        {"Teletyper", "Flag", "d", ""},    // a key without '='
+        {"Teletyper", "Extra", "d", "d"},  // only the first section of a name counts
         {"CellbridgeSettings", "Cells", "d", "4"},
         {"Teletyper", "top", "d", "d"},
         {"Teletyper", "Missing", "def  ", "def"},  // default without trailing blanks
@@ -91,10 +88,22 @@ TEST_F(ProfileTest, MissingFileGivesDefaults) {
 
 TEST_F(ProfileTest, IntegerParsing) {
     const std::pair<const char*, int> cases[] = {
-        {"12", 12},         {"  -7", -7},      {"+5", 5},          {"\"33\"", 33},
-        {"42abc", 42},      {"abc", 0},        {"-", 0},           {"0x1F", 31},
-        {"0XfFz", 255},     {"-0x10", -16},    {"0x", 0},          {"2147483647", INT_MAX},
-        {"2147483648", INT_MIN}, {"4294967295", -1}, {"4294967296", 0}, {"", 99},
+        {"12", 12},
+        {"  -7", -7},
+        {"+5", 5},
+        {"\"33\"", 33},
+        {"42abc", 42},
+        {"abc", 0},
+        {"-", 0},
+        {"0x1F", 31},
+        {"0XfFz", 255},
+        {"-0x10", -16},
+        {"0x", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MIN},
+        {"4294967295", -1},
+        {"4294967296", 0},
+        {"", 99},
         {"1 2", 1},
     };
     std::string text = "[S]\n";

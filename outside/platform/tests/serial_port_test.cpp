@@ -1,9 +1,8 @@
 // Serial ports on pseudo-terminals: device names, raw exclusive use, writes with a time-out.
 #include "platform/serial_port.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>

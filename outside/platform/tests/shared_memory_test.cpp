@@ -1,9 +1,8 @@
 // Named shared memory whose existence follows its creator's life, across processes.
 #include "platform/shared_memory.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -60,7 +59,7 @@ TEST_F(SharedMemoryTest, LivesWithItsCreatorInAnotherProcess) {
 
     kill(creator.Pid(), SIGKILL);
     creator.Wait();
-    EXPECT_TRUE(NameExists());                         // the crashed creator left the segment
+    EXPECT_TRUE(NameExists());                        // the crashed creator left the segment
     EXPECT_FALSE(plat::SharedMemory::Exists(name_));  // but it no longer counts
 
     auto memory = plat::SharedMemory::Create(name_, 65536);  // takes the stale one over

@@ -2,7 +2,6 @@
 #include "platform/spawn.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cerrno>
@@ -13,7 +12,8 @@
 
 namespace {
 
-std::optional<int> RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& args) {
+std::optional<int> RunToEnd(const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
     const auto pid = plat::SpawnProcess(program, args);
     if (!pid) return std::nullopt;
     return plat::WaitProcess(*pid, plat::kWaitForever);

@@ -10,7 +10,8 @@ namespace plat_test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plat_test.XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plat_test.XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TempDir() {

@@ -41,7 +41,7 @@ constexpr int kRecords = 40;
 // Creates <dir>/t.dbf with kRecords records; false when the engine refuses.
 inline bool CreateTable(const fs::path& dir) {
     static const FIELD4INFO kFields[] = {
-        {"NAME", 'C', 10, 0, 0}, {"QTY", 'N', 7, 2, 0}, {"WHEN", 'D', 8, 0, 0},
+        {"NAME", 'C', 10, 0, 0}, {"QTY", 'N', 7, 2, 0},   {"WHEN", 'D', 8, 0, 0},
         {"OK", 'L', 1, 0, 0},    {"NOTE", 'M', 10, 0, 0}, {nullptr, 0, 0, 0, 0},
     };
     CODE4 cb;
@@ -55,7 +55,8 @@ inline bool CreateTable(const fs::path& dir) {
             char achName[16];
             std::snprintf(achName, sizeof achName, "%c%c%d", 'A' + n % 26, 'z' - n % 7, n % 5);
             char achWhen[16];
-            std::snprintf(achWhen, sizeof achWhen, "20%02d%02d%02d", n % 30, n % 12 + 1, n % 28 + 1);
+            std::snprintf(achWhen, sizeof achWhen, "20%02d%02d%02d", n % 30, n % 12 + 1,
+                          n % 28 + 1);
             f4assign(d4field(t, "NAME"), achName);
             f4assignDouble(d4field(t, "QTY"), (n * 37 % 101) / 4.0 - 10);
             f4assign(d4field(t, "WHEN"), n % 9 == 0 ? "" : achWhen);

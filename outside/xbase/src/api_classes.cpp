@@ -91,9 +91,7 @@ const FIELD4INFO* Field4info::fields() {
     return infos_.data();
 }
 
-const FIELD4INFO& Field4info::operator[](int index) {
-    return fields()[index];
-}
+const FIELD4INFO& Field4info::operator[](int index) { return fields()[index]; }
 
 int Tag4info::add(const char* name, const char* expression, const char* filter, short unique,
                   unsigned short descending) {
@@ -101,8 +99,8 @@ int Tag4info::add(const char* name, const char* expression, const char* filter, 
         return code4_->context ? code4_->context->report(kErrTagInfo, "Tag4info", name ? name : "")
                                : kErrTagInfo;
     }
-    entries_.push_back(Entry{name, expression, filter ? filter : "", filter != nullptr, unique,
-                             descending});
+    entries_.push_back(
+        Entry{name, expression, filter ? filter : "", filter != nullptr, unique, descending});
     infos_.clear();
     return kSuccess;
 }

@@ -147,7 +147,8 @@ int d4remove(DATA4* data) {
     if (!usable(data)) return kErrNullParameter;
     return guarded(codeOf(data), kErrUnexpectedResult, [&] {
         Context& context = contextOf(data);
-        if (data->code4->readOnly != 0) return context.report(kErrRemoving, data->fileName, "read-only");
+        if (data->code4->readOnly != 0)
+            return context.report(kErrRemoving, data->fileName, "read-only");
         std::vector<fs::path> files{data->table->dbfPath()};
         if (!data->table->memoPath().empty()) files.push_back(data->table->memoPath());
         for (const auto& index : data->indexes.indexes) files.push_back(index->cdx->file().path());

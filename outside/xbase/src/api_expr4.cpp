@@ -49,10 +49,6 @@ int expr4len(EXPR4* expr) {
     return text == nullptr ? -1 : static_cast<int>(expr->result.size());
 }
 
-int expr4type(const EXPR4* expr) {
-    return expr == nullptr ? 0 : static_cast<int>(expr->root.type);
-}
+int expr4type(const EXPR4* expr) { return expr == nullptr ? 0 : static_cast<int>(expr->root.type); }
 
-void u4freeDefault(void* pointer) {
-    std::unique_ptr<EXPR4> owned(static_cast<EXPR4*>(pointer));
-}
+void u4freeDefault(void* pointer) { std::unique_ptr<EXPR4> owned(static_cast<EXPR4*>(pointer)); }

@@ -134,7 +134,8 @@ void forgetPosition(IndexState& state) {
 namespace xbase {
 
 void autoOpenIndex(DATA4& data) {
-    if (data.code4->autoOpen == 0 || (data.table->header().flags & kFlagStructuralIndex) == 0) return;
+    if (data.code4->autoOpen == 0 || (data.table->header().flags & kFlagStructuralIndex) == 0)
+        return;
     if (findCompanion(tableBase(data), ".cdx")) openIndex(data, nullptr, true);
 }
 

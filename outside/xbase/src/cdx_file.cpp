@@ -43,7 +43,9 @@ int CdxFile::settle() {
     return marker_->lower() ? kSuccess : fail(kErrRemoving, "index write marker");
 }
 
-int CdxFile::fail(int code, std::string_view what) { return sink_.report(code, path_.string(), what); }
+int CdxFile::fail(int code, std::string_view what) {
+    return sink_.report(code, path_.string(), what);
+}
 
 int CdxFile::refreshStamp() {
     uint8_t stamp[8];
@@ -149,7 +151,8 @@ std::shared_ptr<const Node> CdxFile::node(uint32_t offset, size_t keyLength, cha
 
 int CdxFile::writeNode(uint32_t offset, Node node, size_t keyLength, char fill) {
     Page page;
-    if (!encodeNode(node, keyLength, fill, page)) return fail(kErrUnexpectedResult, "node overflow");
+    if (!encodeNode(node, keyLength, fill, page))
+        return fail(kErrUnexpectedResult, "node overflow");
     return writeEncoded(offset, std::move(node), page);
 }
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
-#include <string>
 #include <map>
+#include <memory>
 #include <memory_resource>
+#include <string>
 #include <unordered_map>
 
 #include "cdx_node.h"

@@ -26,7 +26,9 @@ struct TagInfo {
 class Tag {
 public:
     Tag(TagInfo info, ExprNode key, std::optional<ExprNode> filter, Tree tree)
-        : info_(std::move(info)), key_(std::move(key)), filter_(std::move(filter)),
+        : info_(std::move(info)),
+          key_(std::move(key)),
+          filter_(std::move(filter)),
           tree_(std::move(tree)) {}
 
     const TagInfo& info() const { return info_; }

@@ -101,7 +101,8 @@ int CdxIndex::writeSkeleton(const std::vector<TagInfo>& infos) {
     auto header = headerBytes(directoryRoot, kDirectoryKeyLength,
                               kOptionDirectory | kOptionCompound | kOptionCompact, nullptr);
     if (int rc = cdx.writeBytes(0, header); rc != kSuccess) return rc;
-    if (int rc = cdx.writeNode(directoryRoot, emptyRoot, kDirectoryKeyLength, ' '); rc != kSuccess) {
+    if (int rc = cdx.writeNode(directoryRoot, emptyRoot, kDirectoryKeyLength, ' ');
+        rc != kSuccess) {
         return rc;
     }
     Tree directory(cdx, 0, kDirectoryKeyLength, ' ');

@@ -43,24 +43,25 @@ bool Tag::keyInto(const RecordView& record, std::string& key) const {
 
 void Tag::keyText(const RecordView& record, std::string& key) const {
     switch (key_.type) {
-    case ExprType::kCharacter:
-        key.clear();
-        appendText(key_, record, key);
-        key.resize(tree_.keyLength(), ' ');
-        break;
-    case ExprType::kLogical:
-        key.assign(1, evaluateLogical(key_, record) ? 'T' : 'F');
-        break;
-    default:
-        key = encodeNumber(evaluateNumber(key_, record));
-        break;
+        case ExprType::kCharacter:
+            key.clear();
+            appendText(key_, record, key);
+            key.resize(tree_.keyLength(), ' ');
+            break;
+        case ExprType::kLogical:
+            key.assign(1, evaluateLogical(key_, record) ? 'T' : 'F');
+            break;
+        default:
+            key = encodeNumber(evaluateNumber(key_, record));
+            break;
     }
 }
 
 int CdxIndex::open(const std::filesystem::path& path, Table& table, const FileSeam& seam,
                    bool exclusive, ErrorSink& sink, std::unique_ptr<CdxIndex>& out) {
-    OpenResult opened = seam.opener(path, table.readOnly() ? OpenMode::kReadOnly : OpenMode::kReadWrite,
-                               exclusive ? ShareMode::kExclusive : ShareMode::kShared);
+    OpenResult opened =
+        seam.opener(path, table.readOnly() ? OpenMode::kReadOnly : OpenMode::kReadWrite,
+                    exclusive ? ShareMode::kExclusive : ShareMode::kShared);
     if (!opened.file) {
         int code = openErrorCode(opened.error);
         return code == kErrFileFind ? code : sink.report(code, path.string());

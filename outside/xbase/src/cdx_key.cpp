@@ -29,16 +29,16 @@ double decodeNumber(std::string_view key) {
 
 std::string seekKeyOf(std::string_view text, ExprType type, size_t keyLength) {
     switch (type) {
-    case ExprType::kCharacter:
-        return std::string(text.substr(0, keyLength));
-    case ExprType::kLogical:
-        return std::string_view("TtYy").find(text.empty() ? ' ' : text[0]) != std::string::npos
-                   ? "T"
-                   : "F";
-    case ExprType::kDate:
-        return encodeNumber(julianDay(text));
-    default:
-        return encodeNumber(parseDouble(text));
+        case ExprType::kCharacter:
+            return std::string(text.substr(0, keyLength));
+        case ExprType::kLogical:
+            return std::string_view("TtYy").find(text.empty() ? ' ' : text[0]) != std::string::npos
+                       ? "T"
+                       : "F";
+        case ExprType::kDate:
+            return encodeNumber(julianDay(text));
+        default:
+            return encodeNumber(parseDouble(text));
     }
 }
 

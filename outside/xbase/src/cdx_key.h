@@ -13,9 +13,12 @@ namespace xbase::cdx {
 inline char fillOf(ExprType type) { return type == ExprType::kCharacter ? ' ' : '\0'; }
 inline size_t keyLengthOf(ExprType type, size_t characterLength) {
     switch (type) {
-    case ExprType::kCharacter: return characterLength;
-    case ExprType::kLogical: return 1;
-    default: return 8;
+        case ExprType::kCharacter:
+            return characterLength;
+        case ExprType::kLogical:
+            return 1;
+        default:
+            return 8;
     }
 }
 

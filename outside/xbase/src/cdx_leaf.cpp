@@ -44,7 +44,9 @@ size_t sharedPrefix(std::string_view key, size_t trail, std::string_view previou
 }  // namespace
 
 LeafSpace::LeafSpace(size_t keyLength, char fill)
-    : keyLength_(keyLength), fill_(fill), countBits_(bitsFor(keyLength)),
+    : keyLength_(keyLength),
+      fill_(fill),
+      countBits_(bitsFor(keyLength)),
       entryBytes_(entryBytesFor(0, countBits_)) {}
 
 bool LeafSpace::add(std::string_view key, uint32_t recNo) {
@@ -143,8 +145,8 @@ bool encodeEntries(size_t count, KeyAt keyAt, RecNoAt recNoAt, const Node& head,
         if (keyEnd < entriesEnd + stored) return false;
         keyEnd -= stored;
         std::copy_n(key.data() + dup, stored, p + keyEnd);
-        uint64_t v = recNoAt(i) | uint64_t(dup) << recBits |
-                     uint64_t(trail) << (recBits + countBits);
+        uint64_t v =
+            recNoAt(i) | uint64_t(dup) << recBits | uint64_t(trail) << (recBits + countBits);
         for (size_t b = 0; b < entryBytes; ++b) {
             p[kLeafEntriesAt + i * entryBytes + b] = uint8_t(v >> (8 * b));
         }

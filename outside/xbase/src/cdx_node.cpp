@@ -1,7 +1,7 @@
 // Node head and interior node coding; leaves are in cdx_leaf.cpp.
-#include <algorithm>
-
 #include "cdx_node.h"
+
+#include <algorithm>
 
 namespace xbase::cdx {
 

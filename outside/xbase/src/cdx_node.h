@@ -16,7 +16,7 @@ namespace xbase::cdx {
 using Page = std::array<uint8_t, kPageSize>;
 
 struct Entry {
-    std::string key;  // key length bytes, fill included
+    std::string key;     // key length bytes, fill included
     uint32_t recNo = 0;  // the directory stores tag header offsets here
     uint32_t child = 0;  // interior nodes only
 };

@@ -108,7 +108,10 @@ PendingEntries::Reader PendingEntries::take(bool unique) {
 }
 
 PendingEntries::Reader::Reader(size_t keyLength, std::vector<Run> runs, bool unique)
-    : keyLength_(keyLength), unique_(unique), runs_(std::move(runs)), at_(runs_.size(), 0),
+    : keyLength_(keyLength),
+      unique_(unique),
+      runs_(std::move(runs)),
+      at_(runs_.size(), 0),
       key_(std::max(keyLength, kHeadBytes), '\0') {
     for (size_t r = 0; r < runs_.size(); ++r) heap_.push_back({runs_[r].items.front(), r});
     for (size_t i = heap_.size() / 2; i-- > 0;) siftDown(i);

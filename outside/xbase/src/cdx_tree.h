@@ -29,7 +29,11 @@ class Tree {
 public:
     // unique: a key goes in only for its first record (held-back keys obey it when they land).
     Tree(CdxFile& file, uint32_t header, size_t keyLength, char fill, bool unique = false)
-        : file_(file), header_(header), keyLength_(keyLength), fill_(fill), unique_(unique),
+        : file_(file),
+          header_(header),
+          keyLength_(keyLength),
+          fill_(fill),
+          unique_(unique),
           pending_(keyLength, fill) {}
 
     uint32_t header() const { return header_; }

@@ -25,7 +25,8 @@ int Tree::insert(std::string_view key, uint32_t recNo) {
     if (int rc = descend(atOrAfterEntry(std::string(key), recNo), path); rc != kSuccess) return rc;
     Node leaf = *path.back().node;
     size_t at = std::min(path.back().index, leaf.entries.size());
-    leaf.entries.insert(leaf.entries.begin() + static_cast<long>(at), Entry{std::string(key), recNo, 0});
+    leaf.entries.insert(leaf.entries.begin() + static_cast<long>(at),
+                        Entry{std::string(key), recNo, 0});
     return store(path, path.size() - 1, std::move(leaf), at);
 }
 
@@ -46,7 +47,8 @@ int Tree::remove(std::string_view key, uint32_t recNo) {
 
 int Tree::store(std::vector<Step>& path, size_t level, Node node, size_t inserted) {
     Page page;
-    if (!encodeNode(node, keyLength_, fill_, page)) return split(path, level, std::move(node), inserted);
+    if (!encodeNode(node, keyLength_, fill_, page))
+        return split(path, level, std::move(node), inserted);
     const Step& step = path[level];
     const auto& old = step.node->entries;
     bool lastMoved = level > 0 && !node.entries.empty() &&
@@ -102,7 +104,8 @@ int Tree::split(std::vector<Step>& path, size_t level, Node node, size_t inserte
         root.entries = {lastOf(node, offset), lastOf(right, rightOffset)};
         uint32_t rootOffset = file_.allocate(1);
         if (rootOffset == 0) return kErrWriting;
-        if (int rc = file_.writeNode(rootOffset, root, keyLength_, fill_); rc != kSuccess) return rc;
+        if (int rc = file_.writeNode(rootOffset, root, keyLength_, fill_); rc != kSuccess)
+            return rc;
         return setRoot(rootOffset);
     }
     Node parent = *path[level - 1].node;

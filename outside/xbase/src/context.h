@@ -16,9 +16,9 @@ struct FIELD4 {
     DATA4* data;
     size_t index;
     // Kept here because the field functions run once per field and record.
-    char* bytes;      // in the table's record buffer
+    char* bytes;  // in the table's record buffer
     uint32_t length;
-    bool binary;      // a VFP binary field rather than text
+    bool binary;  // a VFP binary field rather than text
 };
 
 struct DATA4 {

@@ -8,8 +8,15 @@ namespace xbase {
 
 bool isReadableVersion(uint8_t version) {
     switch (version) {
-        case 0x02: case 0x03: case 0x30: case 0x31: case 0x32:
-        case 0x83: case 0x8B: case 0xF5: case 0xFB:
+        case 0x02:
+        case 0x03:
+        case 0x30:
+        case 0x31:
+        case 0x32:
+        case 0x83:
+        case 0x8B:
+        case 0xF5:
+        case 0xFB:
             return true;
         default:
             return false;
@@ -18,9 +25,17 @@ bool isReadableVersion(uint8_t version) {
 
 MemoKind memoKindOf(uint8_t version) {
     switch (version) {
-        case 0x83: case 0x8B: return MemoKind::kDbt;
-        case 0x30: case 0x31: case 0x32: case 0xF5: case 0xFB: return MemoKind::kFpt;
-        default: return MemoKind::kNone;
+        case 0x83:
+        case 0x8B:
+            return MemoKind::kDbt;
+        case 0x30:
+        case 0x31:
+        case 0x32:
+        case 0xF5:
+        case 0xFB:
+            return MemoKind::kFpt;
+        default:
+            return MemoKind::kNone;
     }
 }
 

@@ -50,17 +50,17 @@ double numberOf(const FieldDesc& desc, std::string_view bytes) {
 ExprValue fieldValue(const FieldDesc& desc, const RecordView& view) {
     std::string_view bytes = fieldBytes(desc, view);
     switch (desc.type) {
-    case 'C':
-        return text(std::string(bytes));
-    case 'D': {
-        ExprValue v = number(julianDay(bytes));
-        v.type = ExprType::kDate;
-        return v;
-    }
-    case 'L':
-        return logical(logicalOf(bytes));
-    default:
-        return number(parseDouble(bytes));
+        case 'C':
+            return text(std::string(bytes));
+        case 'D': {
+            ExprValue v = number(julianDay(bytes));
+            v.type = ExprType::kDate;
+            return v;
+        }
+        case 'L':
+            return logical(logicalOf(bytes));
+        default:
+            return number(parseDouble(bytes));
     }
 }
 
@@ -83,12 +83,12 @@ bool startsWith(std::string_view a, std::string_view b) {
 // Sign of a - b for two values of one type.
 int compare(const ExprValue& a, const ExprValue& b) {
     switch (a.type) {
-    case ExprType::kCharacter:
-        return compareText(a.text, b.text);
-    case ExprType::kLogical:
-        return int(a.logical) - int(b.logical);
-    default:
-        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        case ExprType::kCharacter:
+            return compareText(a.text, b.text);
+        case ExprType::kLogical:
+            return int(a.logical) - int(b.logical);
+        default:
+            return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
     }
 }
 
@@ -152,15 +152,32 @@ bool compareInPlace(const ExprNode& node, const RecordView& view, bool& result) 
         return false;
     }
     switch (node.op) {
-    case ExprOp::kEqual: result = startsWith(a, b); break;
-    case ExprOp::kNotEqual: result = !startsWith(a, b); break;
-    case ExprOp::kExactEqual: result = a == b; break;
-    case ExprOp::kLess: result = compareText(a, b) < 0; break;
-    case ExprOp::kLessEqual: result = compareText(a, b) <= 0; break;
-    case ExprOp::kGreater: result = compareText(a, b) > 0; break;
-    case ExprOp::kGreaterEqual: result = compareText(a, b) >= 0; break;
-    case ExprOp::kContained: result = b.find(a) != std::string_view::npos; break;
-    default: return false;
+        case ExprOp::kEqual:
+            result = startsWith(a, b);
+            break;
+        case ExprOp::kNotEqual:
+            result = !startsWith(a, b);
+            break;
+        case ExprOp::kExactEqual:
+            result = a == b;
+            break;
+        case ExprOp::kLess:
+            result = compareText(a, b) < 0;
+            break;
+        case ExprOp::kLessEqual:
+            result = compareText(a, b) <= 0;
+            break;
+        case ExprOp::kGreater:
+            result = compareText(a, b) > 0;
+            break;
+        case ExprOp::kGreaterEqual:
+            result = compareText(a, b) >= 0;
+            break;
+        case ExprOp::kContained:
+            result = b.find(a) != std::string_view::npos;
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -195,10 +212,18 @@ ExprValue arithmetic(const ExprNode& node, const RecordView& view) {
     }
     double result = 0;
     switch (node.op) {
-    case ExprOp::kAdd: result = a.number + b.number; break;
-    case ExprOp::kSubtract: result = a.number - b.number; break;
-    case ExprOp::kMultiply: result = a.number * b.number; break;
-    default: result = b.number == 0 ? 0 : a.number / b.number; break;
+        case ExprOp::kAdd:
+            result = a.number + b.number;
+            break;
+        case ExprOp::kSubtract:
+            result = a.number - b.number;
+            break;
+        case ExprOp::kMultiply:
+            result = a.number * b.number;
+            break;
+        default:
+            result = b.number == 0 ? 0 : a.number / b.number;
+            break;
     }
     ExprValue v = number(result);
     v.type = node.type;
@@ -243,107 +268,136 @@ std::string dateText(double julian) {
 
 ExprValue evaluate(const ExprNode& node, const RecordView& view) {
     switch (node.op) {
-    case ExprOp::kLiteral: return node.literal;
-    case ExprOp::kField: return fieldValue(view.fields[node.field], view);
-    case ExprOp::kRecNo: return number(view.recNo);
-    case ExprOp::kDeleted: return logical(!view.record.empty() && view.record[0] == '*');
-    case ExprOp::kNot: return logical(!evaluate(node.args[0], view).logical);
-    case ExprOp::kAnd:
-        return logical(evaluate(node.args[0], view).logical && evaluate(node.args[1], view).logical);
-    case ExprOp::kOr:
-        return logical(evaluate(node.args[0], view).logical || evaluate(node.args[1], view).logical);
-    case ExprOp::kAdd:
-    case ExprOp::kSubtract:
-    case ExprOp::kMultiply:
-    case ExprOp::kDivide:
-        return arithmetic(node, view);
-    case ExprOp::kNegate: return number(-evaluate(node.args[0], view).number);
-    case ExprOp::kStr: return strOf(node, view);
-    case ExprOp::kSubstr: return substrOf(node, view);
-    case ExprOp::kUpper: {
-        std::string s = evaluate(node.args[0], view).text;
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return text(std::move(s));
-    }
-    case ExprOp::kDtos: return text(dateText(evaluate(node.args[0], view).number));
-    case ExprOp::kTrim: {
-        std::string s = evaluate(node.args[0], view).text;
-        s.erase(s.find_last_not_of(' ') + 1);
-        return text(std::move(s));
-    }
-    case ExprOp::kVal: return number(parseDouble(evaluate(node.args[0], view).text));
-    case ExprOp::kIif:
-        return evaluate(node.args[evaluate(node.args[0], view).logical ? 1 : 2], view);
-    default: break;
+        case ExprOp::kLiteral:
+            return node.literal;
+        case ExprOp::kField:
+            return fieldValue(view.fields[node.field], view);
+        case ExprOp::kRecNo:
+            return number(view.recNo);
+        case ExprOp::kDeleted:
+            return logical(!view.record.empty() && view.record[0] == '*');
+        case ExprOp::kNot:
+            return logical(!evaluate(node.args[0], view).logical);
+        case ExprOp::kAnd:
+            return logical(evaluate(node.args[0], view).logical &&
+                           evaluate(node.args[1], view).logical);
+        case ExprOp::kOr:
+            return logical(evaluate(node.args[0], view).logical ||
+                           evaluate(node.args[1], view).logical);
+        case ExprOp::kAdd:
+        case ExprOp::kSubtract:
+        case ExprOp::kMultiply:
+        case ExprOp::kDivide:
+            return arithmetic(node, view);
+        case ExprOp::kNegate:
+            return number(-evaluate(node.args[0], view).number);
+        case ExprOp::kStr:
+            return strOf(node, view);
+        case ExprOp::kSubstr:
+            return substrOf(node, view);
+        case ExprOp::kUpper: {
+            std::string s = evaluate(node.args[0], view).text;
+            for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return text(std::move(s));
+        }
+        case ExprOp::kDtos:
+            return text(dateText(evaluate(node.args[0], view).number));
+        case ExprOp::kTrim: {
+            std::string s = evaluate(node.args[0], view).text;
+            s.erase(s.find_last_not_of(' ') + 1);
+            return text(std::move(s));
+        }
+        case ExprOp::kVal:
+            return number(parseDouble(evaluate(node.args[0], view).text));
+        case ExprOp::kIif:
+            return evaluate(node.args[evaluate(node.args[0], view).logical ? 1 : 2], view);
+        default:
+            break;
     }
     ExprValue a = evaluate(node.args[0], view);
     ExprValue b = evaluate(node.args[1], view);
     switch (node.op) {
-    case ExprOp::kEqual: return logical(looselyEqual(a, b));
-    case ExprOp::kNotEqual: return logical(!looselyEqual(a, b));
-    case ExprOp::kExactEqual:
-        return logical(a.type == ExprType::kCharacter ? a.text == b.text : compare(a, b) == 0);
-    case ExprOp::kLess: return logical(compare(a, b) < 0);
-    case ExprOp::kLessEqual: return logical(compare(a, b) <= 0);
-    case ExprOp::kGreater: return logical(compare(a, b) > 0);
-    case ExprOp::kGreaterEqual: return logical(compare(a, b) >= 0);
-    default: return logical(b.text.find(a.text) != std::string::npos);  // '$'
+        case ExprOp::kEqual:
+            return logical(looselyEqual(a, b));
+        case ExprOp::kNotEqual:
+            return logical(!looselyEqual(a, b));
+        case ExprOp::kExactEqual:
+            return logical(a.type == ExprType::kCharacter ? a.text == b.text : compare(a, b) == 0);
+        case ExprOp::kLess:
+            return logical(compare(a, b) < 0);
+        case ExprOp::kLessEqual:
+            return logical(compare(a, b) <= 0);
+        case ExprOp::kGreater:
+            return logical(compare(a, b) > 0);
+        case ExprOp::kGreaterEqual:
+            return logical(compare(a, b) >= 0);
+        default:
+            return logical(b.text.find(a.text) != std::string::npos);  // '$'
     }
 }
 
 void appendText(const ExprNode& node, const RecordView& view, std::string& out) {
     switch (node.op) {
-    case ExprOp::kLiteral: out += node.literal.text; return;
-    case ExprOp::kField:
-        if (view.fields[node.field].type == 'C') {
-            out += fieldBytes(view.fields[node.field], view);
+        case ExprOp::kLiteral:
+            out += node.literal.text;
             return;
-        }
-        break;
-    case ExprOp::kStr: appendStr(node, view, out); return;
-    case ExprOp::kAdd:
-        if (node.type == ExprType::kCharacter) {
-            appendText(node.args[0], view, out);
-            appendText(node.args[1], view, out);
+        case ExprOp::kField:
+            if (view.fields[node.field].type == 'C') {
+                out += fieldBytes(view.fields[node.field], view);
+                return;
+            }
+            break;
+        case ExprOp::kStr:
+            appendStr(node, view, out);
             return;
-        }
-        break;
-    default: break;
+        case ExprOp::kAdd:
+            if (node.type == ExprType::kCharacter) {
+                appendText(node.args[0], view, out);
+                appendText(node.args[1], view, out);
+                return;
+            }
+            break;
+        default:
+            break;
     }
     out += evaluate(node, view).text;
 }
 
 double evaluateNumber(const ExprNode& node, const RecordView& view) {
     switch (node.op) {
-    case ExprOp::kField: {
-        const FieldDesc& desc = view.fields[node.field];
-        if (desc.type != 'C' && desc.type != 'L') return numberOf(desc, fieldBytes(desc, view));
-        break;
-    }
-    case ExprOp::kRecNo: return view.recNo;
-    default: break;
+        case ExprOp::kField: {
+            const FieldDesc& desc = view.fields[node.field];
+            if (desc.type != 'C' && desc.type != 'L') return numberOf(desc, fieldBytes(desc, view));
+            break;
+        }
+        case ExprOp::kRecNo:
+            return view.recNo;
+        default:
+            break;
     }
     return evaluate(node, view).number;
 }
 
 bool evaluateLogical(const ExprNode& node, const RecordView& view) {
     switch (node.op) {
-    case ExprOp::kField: {
-        const FieldDesc& desc = view.fields[node.field];
-        if (desc.type == 'L') return logicalOf(fieldBytes(desc, view));
-        break;
-    }
-    case ExprOp::kDeleted: return !view.record.empty() && view.record[0] == '*';
-    case ExprOp::kNot: return !evaluateLogical(node.args[0], view);
-    case ExprOp::kAnd:
-        return evaluateLogical(node.args[0], view) && evaluateLogical(node.args[1], view);
-    case ExprOp::kOr:
-        return evaluateLogical(node.args[0], view) || evaluateLogical(node.args[1], view);
-    default: {
-        bool result = false;
-        if (compareInPlace(node, view, result)) return result;
-        break;
-    }
+        case ExprOp::kField: {
+            const FieldDesc& desc = view.fields[node.field];
+            if (desc.type == 'L') return logicalOf(fieldBytes(desc, view));
+            break;
+        }
+        case ExprOp::kDeleted:
+            return !view.record.empty() && view.record[0] == '*';
+        case ExprOp::kNot:
+            return !evaluateLogical(node.args[0], view);
+        case ExprOp::kAnd:
+            return evaluateLogical(node.args[0], view) && evaluateLogical(node.args[1], view);
+        case ExprOp::kOr:
+            return evaluateLogical(node.args[0], view) || evaluateLogical(node.args[1], view);
+        default: {
+            bool result = false;
+            if (compareInPlace(node, view, result)) return result;
+            break;
+        }
     }
     return evaluate(node, view).logical;
 }

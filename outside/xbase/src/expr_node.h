@@ -54,8 +54,8 @@ enum class ExprOp : uint8_t {
 struct ExprNode {
     ExprOp op = ExprOp::kLiteral;
     ExprType type = ExprType::kCharacter;
-    ExprValue literal;      // kLiteral
-    size_t field = 0;       // kField: index in the table's fields
+    ExprValue literal;  // kLiteral
+    size_t field = 0;   // kField: index in the table's fields
     std::vector<ExprNode> args;
 };
 

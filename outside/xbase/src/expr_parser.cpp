@@ -119,7 +119,7 @@ private:
 
     ExprNode parseComparison() {
         static constexpr std::pair<std::string_view, ExprOp> kOps[] = {
-            {"==", ExprOp::kExactEqual}, {"<>", ExprOp::kNotEqual}, {"!=", ExprOp::kNotEqual},
+            {"==", ExprOp::kExactEqual}, {"<>", ExprOp::kNotEqual},     {"!=", ExprOp::kNotEqual},
             {"<=", ExprOp::kLessEqual},  {">=", ExprOp::kGreaterEqual}, {"=", ExprOp::kEqual},
             {"#", ExprOp::kNotEqual},    {"<", ExprOp::kLess},          {">", ExprOp::kGreater},
             {"$", ExprOp::kContained},
@@ -236,8 +236,8 @@ private:
         }
         ExprNode node = makeNode(ExprOp::kLiteral, ExprType::kNumeric);
         node.literal.type = ExprType::kNumeric;
-        node.literal.number = std::strtod(std::string(text_.substr(start, pos_ - start)).c_str(),
-                                          nullptr);
+        node.literal.number =
+            std::strtod(std::string(text_.substr(start, pos_ - start)).c_str(), nullptr);
         return node;
     }
 
@@ -282,21 +282,25 @@ private:
             node.op = ExprOp::kField;
             node.field = i;
             switch (fields_[i].type) {
-            case 'C':
-                node.type = ExprType::kCharacter;
-                break;
-            case 'N': case 'F': case 'I': case 'B': case 'Y':
-                node.type = ExprType::kNumeric;
-                break;
-            case 'D':
-                node.type = ExprType::kDate;
-                break;
-            case 'L':
-                node.type = ExprType::kLogical;
-                break;
-            default:  // memo, picture, general and datetime values have no key form here
-                pos_ = start;
-                fail(kErrTypeSub);
+                case 'C':
+                    node.type = ExprType::kCharacter;
+                    break;
+                case 'N':
+                case 'F':
+                case 'I':
+                case 'B':
+                case 'Y':
+                    node.type = ExprType::kNumeric;
+                    break;
+                case 'D':
+                    node.type = ExprType::kDate;
+                    break;
+                case 'L':
+                    node.type = ExprType::kLogical;
+                    break;
+                default:  // memo, picture, general and datetime values have no key form here
+                    pos_ = start;
+                    fail(kErrTypeSub);
             }
             return node;
         }
@@ -362,29 +366,29 @@ private:
             }
         };
         switch (node.op) {
-        case ExprOp::kStr:
-            require(kNumeric, args[0]);
-            constantNumbers(1);
-            break;
-        case ExprOp::kSubstr:
-            require(kCharacter, args[0]);
-            constantNumbers(1);
-            break;
-        case ExprOp::kUpper:
-        case ExprOp::kTrim:
-        case ExprOp::kVal:
-            require(kCharacter, args[0]);
-            break;
-        case ExprOp::kDtos:
-            require(kDate, args[0]);
-            break;
-        case ExprOp::kIif:
-            require(kLogical, args[0]);
-            if (args[1].type != args[2].type) fail(kErrTypeSub);
-            node.type = args[1].type;
-            break;
-        default:
-            break;
+            case ExprOp::kStr:
+                require(kNumeric, args[0]);
+                constantNumbers(1);
+                break;
+            case ExprOp::kSubstr:
+                require(kCharacter, args[0]);
+                constantNumbers(1);
+                break;
+            case ExprOp::kUpper:
+            case ExprOp::kTrim:
+            case ExprOp::kVal:
+                require(kCharacter, args[0]);
+                break;
+            case ExprOp::kDtos:
+                require(kDate, args[0]);
+                break;
+            case ExprOp::kIif:
+                require(kLogical, args[0]);
+                if (args[1].type != args[2].type) fail(kErrTypeSub);
+                node.type = args[1].type;
+                break;
+            default:
+                break;
         }
     }
 

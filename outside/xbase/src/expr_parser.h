@@ -12,8 +12,8 @@
 namespace xbase {
 
 struct ExprParseResult {
-    int error = 0;         // 0 or one of the expression error codes (kErrCommaExpected ...)
-    size_t position = 0;   // where in the text the error was found
+    int error = 0;        // 0 or one of the expression error codes (kErrCommaExpected ...)
+    size_t position = 0;  // where in the text the error was found
     ExprNode root;
 };
 

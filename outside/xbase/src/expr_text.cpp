@@ -8,17 +8,17 @@ namespace xbase {
 
 std::string valueText(const ExprValue& value) {
     switch (value.type) {
-    case ExprType::kCharacter:
-        return value.text;
-    case ExprType::kLogical:
-        return value.logical ? "T" : "F";
-    case ExprType::kDate:
-        return dateText(value.number);
-    default: {
-        char buffer[32];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.number);
-        return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-    }
+        case ExprType::kCharacter:
+            return value.text;
+        case ExprType::kLogical:
+            return value.logical ? "T" : "F";
+        case ExprType::kDate:
+            return dateText(value.number);
+        default: {
+            char buffer[32];
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.number);
+            return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+        }
     }
 }
 

@@ -40,8 +40,9 @@ std::string_view trimmed(std::string_view text) {
 }
 
 int reportOverflow(FIELD4* field) {
-    return contextOf(field->data).report(kErrParameter, tableOf(field).dbfPath().string(),
-                                         "value does not fit field " + descOf(field).name);
+    return contextOf(field->data)
+        .report(kErrParameter, tableOf(field).dbfPath().string(),
+                "value does not fit field " + descOf(field).name);
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ double fieldDouble(const FIELD4* field) {
             std::memcpy(&value, &bits, sizeof value);
             return value;
         }
-        if (desc.type == 'Y' && desc.length == 8) return static_cast<double>(readLe(bytes)) / 10000.0;
+        if (desc.type == 'Y' && desc.length == 8)
+            return static_cast<double>(readLe(bytes)) / 10000.0;
         if (desc.type == 'I' && desc.length == 4) return static_cast<double>(readLe(bytes));
         return 0.0;
     }
@@ -127,8 +129,7 @@ void assignText(FIELD4* field, std::string_view text) {
     if (desc.type == 'N' || desc.type == 'F') {
         if (trimmed(text).empty()) {
             std::fill(out.begin(), out.end(), ' ');
-        } else if (!formatDecimalText(text, desc.decimals, out) &&
-                   out.front() == '*') {
+        } else if (!formatDecimalText(text, desc.decimals, out) && out.front() == '*') {
             reportOverflow(field);
         }
         return;

@@ -72,7 +72,8 @@ bool writeDecimal(const DecimalView& d, size_t decimals, std::span<char> out) {
     digits[n++] = '0';  // room for a carry
     for (char c : intDigits) digits[n++] = c;
     if (intDigits.empty()) digits[n++] = '0';
-    for (size_t k = 0; k < decimals; ++k) digits[n++] = k < d.fracDigits.size() ? d.fracDigits[k] : '0';
+    for (size_t k = 0; k < decimals; ++k)
+        digits[n++] = k < d.fracDigits.size() ? d.fracDigits[k] : '0';
     if (d.fracDigits.size() > decimals && d.fracDigits[decimals] >= '5') {
         size_t k = n;
         while (k-- > 0) {
@@ -253,9 +254,21 @@ long parseLong(std::string_view field) {
     int64_t mantissa = 0;
     size_t fraction = 0;
     if (parseShortNumber(field, mantissa, fraction)) {
-        constexpr int64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                       100000000, 1000000000, 10000000000, 100000000000,
-                                       1000000000000, 10000000000000, 100000000000000,
+        constexpr int64_t kPowers[] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
                                        1000000000000000};
         // A whole number, the usual case, costs no division.
         return static_cast<long>(fraction == 0 ? mantissa : mantissa / kPowers[fraction]);
@@ -263,7 +276,8 @@ long parseLong(std::string_view field) {
     DecimalView d;
     if (!parseDecimal(field, d) || d.intDigits.empty()) return 0;
     long value = 0;
-    auto [ptr, ec] = std::from_chars(d.intDigits.data(), d.intDigits.data() + d.intDigits.size(), value);
+    auto [ptr, ec] =
+        std::from_chars(d.intDigits.data(), d.intDigits.data() + d.intDigits.size(), value);
     if (ec != std::errc()) return 0;
     return d.negative ? -value : value;
 }
@@ -306,10 +320,19 @@ void formatMemoRef(uint32_t block, std::span<char> out) {
 
 bool isBinaryField(char type, uint32_t length, bool vfpTable) {
     switch (type) {
-        case 'I': case 'Y': case 'T': case '0': return true;
-        case 'B': return vfpTable;
-        case 'M': case 'G': case 'P': return length == 4;
-        default: return false;
+        case 'I':
+        case 'Y':
+        case 'T':
+        case '0':
+            return true;
+        case 'B':
+            return vfpTable;
+        case 'M':
+        case 'G':
+        case 'P':
+            return length == 4;
+        default:
+            return false;
     }
 }
 

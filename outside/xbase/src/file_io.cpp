@@ -115,9 +115,15 @@ bool stillAtPath(int fd, const std::filesystem::path& path) {
 OpenResult openPosixFile(const std::filesystem::path& path, OpenMode mode, ShareMode share) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::kReadOnly: flags |= O_RDONLY; break;
-        case OpenMode::kReadWrite: flags |= O_RDWR; break;
-        case OpenMode::kCreate: flags |= O_RDWR | O_CREAT; break;
+        case OpenMode::kReadOnly:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::kReadWrite:
+            flags |= O_RDWR;
+            break;
+        case OpenMode::kCreate:
+            flags |= O_RDWR | O_CREAT;
+            break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return {nullptr, errno};

@@ -47,7 +47,7 @@ int enter(DATA4& data, Cursor cursor) {
     int rc = data.table->go(cursor.entry().recNo);
     if (rc == kEntry) {
         return data.code4->context->report(kErrTagEntry, tagOf(data).info().name,
-                                      "record " + std::to_string(cursor.entry().recNo));
+                                           "record " + std::to_string(cursor.entry().recNo));
     }
     if (rc != kSuccess) return rc;
     state.cursor = std::move(cursor);

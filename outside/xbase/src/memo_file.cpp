@@ -145,8 +145,7 @@ int MemoFile::readFrom(uint64_t start, std::span<const std::byte> first, long lo
 
 bool MemoFile::withinFile(uint64_t start, uint64_t length) {
     const long long fileSize = file_->size();
-    return fileSize >= 0 &&
-           start + kFptBlockHeaderSize + length <= static_cast<uint64_t>(fileSize);
+    return fileSize >= 0 && start + kFptBlockHeaderSize + length <= static_cast<uint64_t>(fileSize);
 }
 
 int MemoFile::readDbt(uint32_t block, std::string& out) {
@@ -165,8 +164,8 @@ int MemoFile::readDbt(uint32_t block, std::string& out) {
         const size_t inFirst = std::min<size_t>(out.size(), bytes.size() - 8);
         std::memcpy(out.data(), bytes.data() + 8, inFirst);
         auto rest = std::as_writable_bytes(std::span(out.data() + inFirst, out.size() - inFirst));
-        if (!rest.empty() && file_->readAt(start + 8 + inFirst, rest) !=
-                                 static_cast<long long>(rest.size())) {
+        if (!rest.empty() &&
+            file_->readAt(start + 8 + inFirst, rest) != static_cast<long long>(rest.size())) {
             out.clear();
             return kErrReading;
         }

@@ -57,8 +57,7 @@ private:
     long long refillWindow(uint64_t start, uint64_t pass);
     // The memo at start, whose first got bytes (-1 on an error) were read into first; the rest
     // comes from the file.
-    int readFrom(uint64_t start, std::span<const std::byte> first, long long got,
-                 std::string& out);
+    int readFrom(uint64_t start, std::span<const std::byte> first, long long got, std::string& out);
     bool withinFile(uint64_t start, uint64_t length);
     uint32_t blocksFor(uint64_t bytes) const;
     int loadNextFree(uint32_t& nextFree);

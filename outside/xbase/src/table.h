@@ -172,7 +172,7 @@ private:
     bool changed_ = false;
     bool freshAppend_ = false;  // current record appended and not yet passed to the observers
     std::vector<char> record_;
-    std::vector<char> blank_;  // a blank record of this table
+    std::vector<char> blank_;   // a blank record of this table
     std::vector<char> stored_;  // the record as stored, for the observers of a write
     std::vector<MemoSlot> memos_;
     bool memosInUse_ = false;  // a slot may hold something to reset

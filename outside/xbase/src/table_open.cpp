@@ -16,11 +16,19 @@ namespace fs = std::filesystem;
 
 int openErrorCode(int error) {
     switch (error) {
-        case ENOENT: return kErrFileFind;
-        case EACCES: case EPERM: case EROFS: return kErrPermission;
-        case EBUSY: return kErrAccess;
-        case EMFILE: case ENFILE: return kErrHandleCount;
-        default: return kErrOpening;
+        case ENOENT:
+            return kErrFileFind;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return kErrPermission;
+        case EBUSY:
+            return kErrAccess;
+        case EMFILE:
+        case ENFILE:
+            return kErrHandleCount;
+        default:
+            return kErrOpening;
     }
 }
 

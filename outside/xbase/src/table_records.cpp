@@ -49,7 +49,8 @@ int Table::loadCount() {
     long long size = file_->size();
     uint64_t end = header_.headerLength + uint64_t{count} * header_.recordLength;
     if (count > kMaxRecordCount || size < 0 || end > static_cast<uint64_t>(size)) {
-        return sink_.report(kErrReading, dbfPath_.string(), "record count beyond the end of the file");
+        return sink_.report(kErrReading, dbfPath_.string(),
+                            "record count beyond the end of the file");
     }
     count_ = count;
     return kSuccess;
@@ -88,8 +89,8 @@ int Table::readRecord(uint32_t recNo, bool sequential) {
         uint32_t last = pending_.empty() ? count_ : pendingFirst_ - 1;
         uint32_t wanted = static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / width));
         readAhead_.resize(size_t{std::min(wanted, last - recNo + 1)} * width);
-        long long got = file_->readAt(recordOffset(recNo),
-                                      std::as_writable_bytes(std::span(readAhead_)));
+        long long got =
+            file_->readAt(recordOffset(recNo), std::as_writable_bytes(std::span(readAhead_)));
         raFirst_ = recNo;
         ++raFills_;
         raCount_ = got > 0 ? static_cast<uint32_t>(static_cast<size_t>(got) / width) : 0;

@@ -1,12 +1,12 @@
 // The block cache of a file held exclusively: every read gives what the file holds after this
 // object's writes, failed writes, growth, truncation and eviction included.
+#include "block_cache_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-#include "block_cache_file.h"
 
 namespace xbase::test {
 namespace {

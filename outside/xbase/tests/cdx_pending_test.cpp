@@ -1,5 +1,7 @@
 // Held-back entries come back in tree order across many runs: key bytes first (also those past
 // the sixteen compared as numbers), then record numbers; a unique tree keeps each key's first.
+#include "cdx_pending.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "cdx_pending.h"
 
 namespace xbase::cdx {
 namespace {
@@ -61,8 +61,10 @@ TEST_P(PendingEntriesOrder, MatchesASortOfAllEntries) {
 
 INSTANTIATE_TEST_SUITE_P(KeyLengths, PendingEntriesOrder,
                          ::testing::Values(PendingCase{1, false, true}, PendingCase{8, false, true},
-                                           PendingCase{8, false, false}, PendingCase{10, true, true},
-                                           PendingCase{16, false, true}, PendingCase{17, true, false},
+                                           PendingCase{8, false, false},
+                                           PendingCase{10, true, true},
+                                           PendingCase{16, false, true},
+                                           PendingCase{17, true, false},
                                            PendingCase{40, false, true}),
                          [](const ::testing::TestParamInfo<PendingCase>& param) {
                              return "Length" + std::to_string(param.param.keyLength) +

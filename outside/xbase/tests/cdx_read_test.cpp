@@ -74,17 +74,27 @@ TEST_F(CdxReadTest, SeeksByKeyType) {
         long recNo;
     };
     const Case cases[] = {
-        {"NAME", "alpha", false, 0, 1},     {"NAME", "alpha", true, 0, 6},
-        {"NAME", "alpha", true, 2, 2},      {"NAME", "b", false, 0, 2},
-        {"NAME", "c", false, 2, 5},         {"NAME", "zz", false, 3, 0},
-        {"NAME", "Alpha     ", false, 0, 4}, {"AMOUNT", "12.5", false, 0, 1},
-        {"AMOUNT", "13", false, 2, 5},      {"AMOUNT", "-0.01", false, 0, 7},
-        {"WHEN", "20000229", false, 0, 4},  {"WHEN", "20240131", true, 0, 1},
+        {"NAME", "alpha", false, 0, 1},
+        {"NAME", "alpha", true, 0, 6},
+        {"NAME", "alpha", true, 2, 2},
+        {"NAME", "b", false, 0, 2},
+        {"NAME", "c", false, 2, 5},
+        {"NAME", "zz", false, 3, 0},
+        {"NAME", "Alpha     ", false, 0, 4},
+        {"AMOUNT", "12.5", false, 0, 1},
+        {"AMOUNT", "13", false, 2, 5},
+        {"AMOUNT", "-0.01", false, 0, 7},
+        {"WHEN", "20000229", false, 0, 4},
+        {"WHEN", "20240131", true, 0, 1},
         {"WHEN", "20240131", true, 0, 6},
-        {"OK", "T", false, 0, 1},           {"NAMED", "alpha", false, 0, 6},
-        {"NAMED", "alpha", true, 0, 1},     {"NAMED", "c", false, 2, 2},
-        {"NAMEU", "alpha", false, 0, 1},    {"NAMEU", "alpha", true, 2, 2},
-        {"NAMEF", "beta", false, 2, 3},     {"NQ", "alpha         7", false, 0, 6},
+        {"OK", "T", false, 0, 1},
+        {"NAMED", "alpha", false, 0, 6},
+        {"NAMED", "alpha", true, 0, 1},
+        {"NAMED", "c", false, 2, 2},
+        {"NAMEU", "alpha", false, 0, 1},
+        {"NAMEU", "alpha", true, 2, 2},
+        {"NAMEF", "beta", false, 2, 3},
+        {"NQ", "alpha         7", false, 0, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " " + c.key);

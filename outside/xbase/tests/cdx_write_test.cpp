@@ -74,15 +74,18 @@ protected:
 
     // Every tag of addTags walked in its order against the rows.
     void expectTagsHold(DATA4* t, const std::vector<Row>& rows) {
-        EXPECT_EQ(walk(t, "__FREE"), expected(rows, [](const Row&) { return 0; },
-                                              [](const Row& r) { return r.deleted; }));
-        EXPECT_EQ(walk(t, "NAME"), expected(rows, [](const Row& r) { return r.name; },
-                                            [](const Row& r) { return !r.deleted; }));
+        EXPECT_EQ(walk(t, "__FREE"),
+                  expected(
+                      rows, [](const Row&) { return 0; }, [](const Row& r) { return r.deleted; }));
+        EXPECT_EQ(walk(t, "NAME"), expected(
+                                       rows, [](const Row& r) { return r.name; },
+                                       [](const Row& r) { return !r.deleted; }));
         EXPECT_EQ(walk(t, "NQ"),
-                  expected(rows, [](const Row& r) { return std::make_pair(r.name, r.qty); },
-                           [](const Row&) { return true; }));
-        std::vector<long> qty =
-            expected(rows, [](const Row& r) { return r.qty; }, [](const Row&) { return true; });
+                  expected(
+                      rows, [](const Row& r) { return std::make_pair(r.name, r.qty); },
+                      [](const Row&) { return true; }));
+        std::vector<long> qty = expected(
+            rows, [](const Row& r) { return r.qty; }, [](const Row&) { return true; });
         EXPECT_EQ(walk(t, "QTYD"), std::vector<long>(qty.rbegin(), qty.rend()));
         // A unique tag keeps the first record of each name.
         std::map<std::string, long> first;
@@ -156,14 +159,16 @@ TEST_F(CdxWriteTest, TagsFollowEveryChangeAndOtherReadersAgree) {
 
     auto live = [](const Row& r) { return !r.deleted; };
     auto all = [](const Row&) { return true; };
-    std::vector<long> free =
-        expected(rows, [](const Row&) { return 0; }, [](const Row& r) { return r.deleted; });
+    std::vector<long> free = expected(
+        rows, [](const Row&) { return 0; }, [](const Row& r) { return r.deleted; });
     EXPECT_EQ(walk(t, "__FREE"), free);
-    EXPECT_EQ(walk(t, "NAME"), expected(rows, [](const Row& r) { return r.name; }, live));
+    EXPECT_EQ(walk(t, "NAME"), expected(
+                                   rows, [](const Row& r) { return r.name; }, live));
     std::vector<long> nq = expected(
         rows, [](const Row& r) { return std::make_pair(r.name, r.qty); }, all);
     EXPECT_EQ(walk(t, "NQ"), nq);
-    std::vector<long> qty = expected(rows, [](const Row& r) { return r.qty; }, all);
+    std::vector<long> qty = expected(
+        rows, [](const Row& r) { return r.qty; }, all);
     std::vector<long> qtyDescending(qty.rbegin(), qty.rend());
     EXPECT_EQ(walk(t, "QTYD"), qtyDescending);
     std::vector<long> unique = walk(t, "NAMEU");
@@ -178,9 +183,9 @@ TEST_F(CdxWriteTest, TagsFollowEveryChangeAndOtherReadersAgree) {
     d4close(t);
 
     int status = 0;
-    std::string check = run("/usr/bin/python3 " + kTools + "/cdx_check.py --strict-dup " +
-                                path("items.cdx") + " 2>&1",
-                            status);
+    std::string check = run(
+        "/usr/bin/python3 " + kTools + "/cdx_check.py --strict-dup " + path("items.cdx") + " 2>&1",
+        status);
     EXPECT_EQ(status, 0) << check;
     std::string dump = run("perl " + kTools + "/cdx_dump.pl --all " + path("items.cdx"), status);
     ASSERT_EQ(status, 0) << dump;
@@ -244,9 +249,9 @@ TEST_F(CdxWriteTest, ExclusiveUseWritesHeldBackPagesOnClose) {
     }
     ASSERT_EQ(d4close(t), 0);
     int status = 0;
-    std::string check = run("/usr/bin/python3 " + kTools + "/cdx_check.py --strict-dup " +
-                                path("items.cdx") + " 2>&1",
-                            status);
+    std::string check = run(
+        "/usr/bin/python3 " + kTools + "/cdx_check.py --strict-dup " + path("items.cdx") + " 2>&1",
+        status);
     EXPECT_EQ(status, 0) << check;
     std::string checked = run(std::string(XBCHECK_PATH) + " " + path("items") + " 2>&1", status);
     EXPECT_EQ(status, 0) << checked;
@@ -345,8 +350,9 @@ TEST_F(CdxWriteTest, IndexCreatedForAFilledTableIsPackedAndReadable) {
     std::string dump = run("perl " + kTools + "/cdx_dump.pl --all " + path("built.cdx"), status);
     ASSERT_EQ(status, 0) << dump;
     EXPECT_EQ(dumpedTags(dump)["NQ"].recNos,
-              expected(rows, [](const Row& r) { return std::make_pair(r.name, r.qty); },
-                       [](const Row&) { return true; }));
+              expected(
+                  rows, [](const Row& r) { return std::make_pair(r.name, r.qty); },
+                  [](const Row&) { return true; }));
 
     // The same records indexed one append at a time take more pages.
     DATA4* kept = createTagged("kept");
@@ -367,8 +373,8 @@ TEST_F(CdxWriteTest, ShrunkTagCollapsesToARootLeaf) {
     std::vector<Row> rows;
     append(t, 1500, rows);
     // All but the first five in NAME's order leave it, in an order unrelated to it.
-    std::vector<long> byName = expected(rows, [](const Row& r) { return r.name; },
-                                        [](const Row&) { return true; });
+    std::vector<long> byName = expected(
+        rows, [](const Row& r) { return r.name; }, [](const Row&) { return true; });
     for (long i = 0; i < 1500; ++i) {
         long r = (i * 7) % 1500 + 1;
         if (std::find(byName.begin(), byName.begin() + 5, r) != byName.begin() + 5) continue;
@@ -381,8 +387,8 @@ TEST_F(CdxWriteTest, ShrunkTagCollapsesToARootLeaf) {
     cdx::Tag& tag = *d4tag(t, "NAME")->tag;
     uint32_t root = 0;
     ASSERT_EQ(tag.tree().root(root), 0);
-    auto node = d4tag(t, "NAME")->index->cdx->file().node(root, tag.tree().keyLength(),
-                                                          tag.tree().fill());
+    auto node =
+        d4tag(t, "NAME")->index->cdx->file().node(root, tag.tree().keyLength(), tag.tree().fill());
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->leaf() && node->root());
     EXPECT_EQ(node->entries.size(), 5u);

@@ -83,8 +83,8 @@ TEST_F(CorruptFileTest, BadMemoReferencesReadAsEmptyAndAreReported) {
         DATA4* t = d4open(&cb_, path("bad").c_str());
         ASSERT_NE(t, nullptr) << c.what;
         // Read in a pass (through the read-ahead window) and on its own.
-        for (auto position : {+[](DATA4* d) { return d4top(d); },
-                              +[](DATA4* d) { return d4goLow2(d, 1, 1, 0); }}) {
+        for (auto position :
+             {+[](DATA4* d) { return d4top(d); }, +[](DATA4* d) { return d4goLow2(d, 1, 1, 0); }}) {
             ASSERT_EQ(position(t), 0);
             EXPECT_EQ(f4memoLen(d4field(t, "NOTE")), 0u) << c.what;
             EXPECT_EQ(cb_.errorCode, kErrMemoCorrupt) << c.what;
@@ -147,8 +147,8 @@ TEST_F(CorruptFileTest, FailedWritesAndShortReadsAreReported) {
     cb_.context->setOpener([&](const std::filesystem::path& p, OpenMode mode, ShareMode share) {
         OpenResult result = openPosixFile(p, mode, share);
         if (result.file) {
-            result.file = std::make_unique<FaultyFile>(std::move(result.file), shortReads,
-                                                       failWrites);
+            result.file =
+                std::make_unique<FaultyFile>(std::move(result.file), shortReads, failWrites);
         }
         return result;
     });

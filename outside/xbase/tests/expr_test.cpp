@@ -95,20 +95,20 @@ TEST_F(ExprTest, InPlaceEvaluationAgreesWithValues) {
             ASSERT_EQ(parsed.error, 0) << text;
             ExprValue value = evaluate(parsed.root, view);
             switch (parsed.root.type) {
-            case ExprType::kCharacter: {
-                std::string out = "<";
-                appendText(parsed.root, view, out);
-                EXPECT_EQ(out, "<" + value.text) << text << " in record " << recNo;
-                break;
-            }
-            case ExprType::kLogical:
-                EXPECT_EQ(evaluateLogical(parsed.root, view), value.logical)
-                    << text << " in record " << recNo;
-                break;
-            default:
-                EXPECT_EQ(evaluateNumber(parsed.root, view), value.number)
-                    << text << " in record " << recNo;
-                break;
+                case ExprType::kCharacter: {
+                    std::string out = "<";
+                    appendText(parsed.root, view, out);
+                    EXPECT_EQ(out, "<" + value.text) << text << " in record " << recNo;
+                    break;
+                }
+                case ExprType::kLogical:
+                    EXPECT_EQ(evaluateLogical(parsed.root, view), value.logical)
+                        << text << " in record " << recNo;
+                    break;
+                default:
+                    EXPECT_EQ(evaluateNumber(parsed.root, view), value.number)
+                        << text << " in record " << recNo;
+                    break;
             }
         }
     }

@@ -1,8 +1,7 @@
 // Sharing a table between table objects and processes: record, lock-all and append locks.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <set>
@@ -292,9 +291,9 @@ TEST_F(LockTest, RebuildHoldsTheTableAloneAndOthersWaitForIt) {
         f4assignField(d4field(built, "N"), d4field(old, "N"));
     }
     ASSERT_EQ(d4close(built), 0);
-    ASSERT_EQ(code4replaceTable(&cb_, old, path(".shared~new.dbf").c_str(),
-                                path("shared.dbf").c_str()),
-              0);
+    ASSERT_EQ(
+        code4replaceTable(&cb_, old, path(".shared~new.dbf").c_str(), path("shared.dbf").c_str()),
+        0);
     int status = -1;
     ASSERT_EQ(::waitpid(appender, &status, 0), appender);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

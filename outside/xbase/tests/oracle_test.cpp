@@ -10,8 +10,8 @@ namespace xbase::test {
 namespace {
 
 std::string runOracle(const std::string& script, const std::string& args) {
-    std::string command = "/usr/bin/python3 " + std::string(XBASE_ORACLE_DIR) + "/" + script +
-                          " " + args + " 2>&1";
+    std::string command =
+        "/usr/bin/python3 " + std::string(XBASE_ORACLE_DIR) + "/" + script + " " + args + " 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return "popen failed";
@@ -179,11 +179,13 @@ TEST_F(OracleTest, ChangesToTablesOfOtherWritersStayReadable) {
         EXPECT_NE(dump.find("live NAME='alpha' AMOUNT=100.0 QTY=3 WHEN=2024-01-31 OK=True NOTE='" +
                             memo + "'\n"),
                   std::string::npos)
-            << name << "\n" << dump;
+            << name << "\n"
+            << dump;
         EXPECT_NE(dump.find("live NAME='added' AMOUNT=None QTY=None WHEN=None OK=None "
                             "NOTE='new\\r\\n'\n"),
                   std::string::npos)
-            << name << "\n" << dump;
+            << name << "\n"
+            << dump;
         EXPECT_NE(dump.find("deleted NAME='gamma'"), std::string::npos) << name << "\n" << dump;
     }
 }

@@ -12,8 +12,9 @@ public:
     Recorder(std::vector<std::string>& log, int& result) : log_(log), result_(result) {}
     int recordWriting(uint32_t recNo, std::span<const char> oldRecord,
                       std::span<const char> newRecord) override {
-        log_.push_back(std::to_string(recNo) + " [" + std::string(oldRecord.begin(), oldRecord.end()) +
-                       "] -> [" + std::string(newRecord.begin(), newRecord.end()) + "]");
+        log_.push_back(std::to_string(recNo) + " [" +
+                       std::string(oldRecord.begin(), oldRecord.end()) + "] -> [" +
+                       std::string(newRecord.begin(), newRecord.end()) + "]");
         return result_;
     }
     int tableFlushed() override {

@@ -10,13 +10,13 @@ namespace xbase::test {
 namespace {
 
 const std::vector<std::string> kPeople = {"NAME C 10", "AMOUNT N 10 2", "QTY N 5", "RATE F 8 3",
-                                          "WHEN D", "OK L", "NOTE M"};
+                                          "WHEN D",    "OK L",          "NOTE M"};
 
 class TableApiTest : public XbaseTest {
 protected:
     // Appends a record: name, amount, qty, date text, logical text, memo.
-    void add(DATA4* t, const char* name, double amount, long qty, const char* when,
-             const char* ok, const std::string& note) {
+    void add(DATA4* t, const char* name, double amount, long qty, const char* when, const char* ok,
+             const std::string& note) {
         ASSERT_EQ(d4appendBlank(t), 0);
         f4assign(d4field(t, "NAME"), name);
         f4assignDouble(d4field(t, "AMOUNT"), amount);
@@ -365,9 +365,12 @@ TEST_F(TableApiTest, CreateRefusesBadDefinitionsAndExistingFiles) {
         std::vector<std::string> fields;
         int code;
     } cases[] = {
-        {{"TOOLONGNAME1 C 5"}, kErrFieldName}, {{"A C 5", "a C 3"}, kErrFieldName},
-        {{"A X 5"}, kErrFieldType},            {{"A N 21"}, kErrFieldType},
-        {{"A N 5 4"}, kErrFieldType},          {{"A C 0"}, kErrFieldType},
+        {{"TOOLONGNAME1 C 5"}, kErrFieldName},
+        {{"A C 5", "a C 3"}, kErrFieldName},
+        {{"A X 5"}, kErrFieldType},
+        {{"A N 21"}, kErrFieldType},
+        {{"A N 5 4"}, kErrFieldType},
+        {{"A C 0"}, kErrFieldType},
         {{}, kErrFieldName},
     };
     for (const Case& c : cases) {

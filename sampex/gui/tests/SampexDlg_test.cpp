@@ -21,8 +21,8 @@ TEST(SampexDialogTest, FirstStartWithoutProfileShowsTheDefaults) {
     EXPECT_EQ(rig.Edit(IDC_SAMPLING).text(), "60");
     EXPECT_TRUE(rig.Check(IDC_STOP_RECORDS).isChecked());
     EXPECT_TRUE(rig.Button(IDC_UNDEF_STATUS).isChecked());
-    for (SampexControl id : {IDC_BROWSE_MP, IDC_BROWSE_PO, IDC_BROWSE_PV, IDC_BROWSE_SO,
-                             IDC_RECORDED}) {
+    for (SampexControl id :
+         {IDC_BROWSE_MP, IDC_BROWSE_PO, IDC_BROWSE_PV, IDC_BROWSE_SO, IDC_RECORDED}) {
         EXPECT_TRUE(rig.Check(id).isChecked()) << ControlName(id);
     }
     EXPECT_FALSE(rig.Check(IDC_FILTER_WILDCARD).isChecked());
@@ -62,8 +62,9 @@ TEST(SampexDialogTest, EnterOnEndEndsTheDialog) {
 
 TEST(SampexDialogTest, SaveSettingsOffLeavesTheProfileUnchanged) {
     const fs::path profile = FreshFolder("save-off") / "Sampex.ini";
-    const std::string strProfile = "[SETTINGS]\r\nSAMPLE_INTERVALL=30\r\nOBJECT_PATH=" +
-                                   SamplePlant().string() + "\r\nOMITT_STOPRECORDS=2\r\n";
+    const std::string strProfile =
+        "[SETTINGS]\r\nSAMPLE_INTERVALL=30\r\nOBJECT_PATH=" + SamplePlant().string() +
+        "\r\nOMITT_STOPRECORDS=2\r\n";
     std::ofstream(profile, std::ios::binary) << strProfile;
     const DialogRig rig(profile);
     EXPECT_EQ(rig.Edit(IDC_SAMPLING).text(), "30");

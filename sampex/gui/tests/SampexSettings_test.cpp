@@ -1,12 +1,13 @@
 // The profile: defaults, the keys written at the end in their order, and the archive filters'
 // "1"-only rule.
+#include "SampexSettings.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
 #include <string>
 
-#include "SampexSettings.h"
 #include "TestFolder.h"
 #include "TestProcess.h"
 

@@ -29,8 +29,8 @@ int SCP_close(int nHandle);
 // FDL_RB_SIZE). usTimeoutMs 0 looks once; otherwise waits up to that many milliseconds.
 // *pusDataLength is FDL_RB_SIZE when a block came, 0 when nothing was waiting. Returns 0, or -1
 // with SCP_get_errno().
-[[nodiscard]] int SCP_receive(int nHandle, uint16_t usTimeoutMs, uint16_t* pusDataLength, uint16_t usBufLength,
-                uint8_t* pbBlock);
+[[nodiscard]] int SCP_receive(int nHandle, uint16_t usTimeoutMs, uint16_t* pusDataLength,
+                              uint16_t usBufLength, uint8_t* pbBlock);
 
 // Error number of the calling thread's last failed call (the numbers of linkcore/scp_errors.h);
 // SCP_ERR_SYSTEM means that errno tells the cause.

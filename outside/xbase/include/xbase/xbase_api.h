@@ -22,12 +22,12 @@ struct DATA4;
 struct FIELD4;
 
 struct CODE4 {
-    int errorCode = 0;   // last error reported (0 = none); cleared only by error4set
-    int readOnly = 0;    // open files read-only; every change is refused
-    int autoOpen = 1;    // d4open also opens the production index (honoured by the index layer)
-    int errOpen = 0;     // d4open reports a missing file as an error (silent when 0)
+    int errorCode = 0;  // last error reported (0 = none); cleared only by error4set
+    int readOnly = 0;   // open files read-only; every change is refused
+    int autoOpen = 1;   // d4open also opens the production index (honoured by the index layer)
+    int errOpen = 0;    // d4open reports a missing file as an error (silent when 0)
     int accessMode = xbase::kAccessShared;
-    int safety = 1;      // d4create refuses to replace an existing file
+    int safety = 1;                     // d4create refuses to replace an existing file
     xbase::Context* context = nullptr;  // inner state, owned through code4initLow/code4initUndo
 };
 
@@ -45,14 +45,14 @@ struct TAG4INFO {
     const char* name;
     const char* expression;
     const char* filter;
-    short unique;              // 0 or the unique flag (25)
+    short unique;               // 0 or the unique flag (25)
     unsigned short descending;  // 0 or the descending flag (10)
 };
 
 // Called for every error reported in any context: (context, error code, extra code, up to three
 // texts, null where absent). Replaces the default description on standard error.
-using ERROR4HOOK = void (*)(CODE4* c4, int errCode, long extraCode, const char* s1,
-                            const char* s2, const char* s3);
+using ERROR4HOOK = void (*)(CODE4* c4, int errCode, long extraCode, const char* s1, const char* s2,
+                            const char* s3);
 
 // Context. structSize (when not 0) must be sizeof(CODE4) and versionId (when not 0)
 // xbase::kApiVersion, so a program built against another layout fails with kErrVersion.
@@ -93,7 +93,7 @@ short d4numFields(DATA4* data);
 long d4recCountDo2(DATA4* data);
 long d4recNoLow(DATA4* data);  // 0 = no current record
 unsigned d4recWidthLow(DATA4* data);
-char* d4recordLow(DATA4* data);  // the current record; byte 0 is the deletion mark
+char* d4recordLow(DATA4* data);        // the current record; byte 0 is the deletion mark
 int d4changed(DATA4* data, int flag);  // 1 marks, 0 clears, -1 asks; gives the previous state
 int d4appendBlank(DATA4* data);        // the new record is current and stays locked
 void d4blank(DATA4* data);
@@ -114,8 +114,8 @@ int d4lockAllInternal(DATA4* data, int lockType);
 int d4unlock(DATA4* data);  // writes pending changes, releases the table's locks
 
 // Fields.
-FIELD4* d4field(DATA4* data, const char* name);  // reports kErrFieldName when there is none
-FIELD4* d4fieldJ(DATA4* data, short j);          // from 1
+FIELD4* d4field(DATA4* data, const char* name);    // reports kErrFieldName when there is none
+FIELD4* d4fieldJ(DATA4* data, short j);            // from 1
 int d4fieldNumber(DATA4* data, const char* name);  // from 1; negative when there is none
 const char* f4name(const FIELD4* field);
 int f4type(const FIELD4* field);

@@ -19,14 +19,14 @@ INDEX4* i4open(DATA4* data, const char* path);
 INDEX4* i4create(DATA4* data, const char* path, const TAG4INFO* tags);
 int i4close(INDEX4* index);
 
-TAG4* d4tag(DATA4* data, const char* name);   // reports kErrTagName when there is none
-TAG4* d4tagDefault(DATA4* data);              // the first tag of the first index, or null
-TAG4* d4tagNext(DATA4* data, TAG4* tag);      // null: the first; gives null after the last
-void d4tagSelect(DATA4* data, TAG4* tag);     // null: record order
+TAG4* d4tag(DATA4* data, const char* name);  // reports kErrTagName when there is none
+TAG4* d4tagDefault(DATA4* data);             // the first tag of the first index, or null
+TAG4* d4tagNext(DATA4* data, TAG4* tag);     // null: the first; gives null after the last
+void d4tagSelect(DATA4* data, TAG4* tag);    // null: record order
 TAG4* d4tagSelected(DATA4* data);
-const char* t4alias(TAG4* tag);               // the tag's name
+const char* t4alias(TAG4* tag);  // the tag's name
 const char* t4expr(TAG4* tag);
-const char* t4filter(TAG4* tag);              // "" when the tag has none
+const char* t4filter(TAG4* tag);  // "" when the tag has none
 // Writes the current record's changes so the tag lists it where its keys now belong.
 int d4tagSync(DATA4* data, TAG4* tag);
 
