@@ -348,6 +348,35 @@ TEST_F(TeletyperProgram, TableWithOtherFieldsIsRebuilt) {
     EXPECT_EQ(CheckIndex(), 0) << ReadWholeFile(dir_ / "xbcheck.out");
 }
 
+// Another program holds the event's record lock from before Teletyper reads the event until the
+// line is at the printer, and changes another field only then: Teletyper's mark waits for that
+// lock between its read and its write, so the change falls exactly into that gap. The mark must
+// not write back the field as Teletyper read it.
+TEST_F(TeletyperProgram, MarkKeepsAFieldAnotherProgramChangedAfterTheRead) {
+    WriteEvents({"POINTID=PUMP;TYPE=1;UTC=1700000000;NEWSTATE=1;USERNAME=before"});
+    TestProcess other(CHANGE_EVENT_EXE, {dir_.string(), "PUMP", "USERNAME", "after"},
+                      dir_ / "other.out", dir_ / "other.err", true);
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(dir_ / "other.out") == "locked\n"; }))
+        << ReadWholeFile(dir_ / "other.err");
+    PrinterCapture capture(printer_.MasterFd());
+    StartTeletyper(Settings());
+    ASSERT_TRUE(WaitUntil([&] { return capture.Lines() >= 1; })) << Console();
+    EXPECT_EQ(Marks(ReadEventLogFile(dir_)).at("PUMP"), "FT");  // not marked while locked
+
+    other.WriteInput("\n");
+    EXPECT_EQ(other.Finish(kWaitMs), 0) << ReadWholeFile(dir_ / "other.err");
+    ASSERT_TRUE(WaitUntil([&] { return Marks(ReadEventLogFile(dir_)).at("PUMP") == "TF"; }))
+        << Console();
+    EXPECT_EQ(EndTeletyper(), 0);
+
+    EXPECT_EQ(capture.Text(), "2023-11-14 22:13:20 STS PUMP New=1() Old=0()\r");
+    const StoredTable table = ReadEventLogFile(dir_);
+    ASSERT_EQ(table.records.size(), 1u);
+    EXPECT_EQ(table.records[0].fields.at("USERNAME"), "after");
+    EXPECT_EQ(table.records[0].fields.at("NEWSTATE"), "1");
+    EXPECT_EQ(CheckIndex(), 0) << ReadWholeFile(dir_ / "xbcheck.out");
+}
+
 // Every fourth event is due; the others return to normal (never due) or were printed already.
 std::string EventsFile(int nFirst, int nCount) {
     std::ostringstream file;
