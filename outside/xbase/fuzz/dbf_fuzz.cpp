@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 
+#include "byte_order.h"
 #include "xbase/xbase_api.h"
 
 namespace {
@@ -62,8 +64,7 @@ void readEverything(DATA4* t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    size_t dbfSize = static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8 |
-                     static_cast<size_t>(data[2]) << 16 | static_cast<size_t>(data[3]) << 24;
+    size_t dbfSize = xbase::loadLe32(std::span(data, 4), 0);
     data += 4;
     size -= 4;
     if (dbfSize > size) dbfSize = size;

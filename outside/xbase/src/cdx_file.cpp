@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "byte_order.h"
 #include "lock_wait.h"
 #include "xbase/xbase_codes.h"
 
@@ -52,8 +53,8 @@ int CdxFile::refreshStamp() {
     if (file_->readAt(kFreeListAt, std::as_writable_bytes(std::span(stamp))) != 8) {
         return fail(kErrReading, "index header");
     }
-    uint32_t freeHead = getLe32(stamp);
-    uint32_t counter = getBe32(stamp + 4);
+    uint32_t freeHead = loadLe32(stamp, 0);
+    uint32_t counter = loadBe32(stamp, 4);
     if (!stampKnown_ || freeHead != freeHead_ || counter != counter_) dropCache();
     freeHead_ = freeHead;
     counter_ = counter;
@@ -111,7 +112,7 @@ int CdxFile::endWrite() {
     if (wrote_ && !exclusive_) {
         ++counter_;
         uint8_t stamp[4];
-        putBe32(stamp, counter_);
+        storeBe32(stamp, 0, counter_);
         rc = writeBytes(kCounterAt, stamp);
     }
     wrote_ = false;

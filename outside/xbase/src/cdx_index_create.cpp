@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "byte_order.h"
 #include "cdx_index.h"
 #include "cdx_key.h"
 #include "expr_eval.h"
@@ -16,17 +17,17 @@ namespace {
 std::array<uint8_t, kHeaderSize> headerBytes(uint32_t root, size_t keyLength, uint8_t options,
                                              const TagInfo* info) {
     std::array<uint8_t, kHeaderSize> h{};
-    putLe32(h.data() + kRootAt, root);
-    putLe16(h.data() + kKeyLengthAt, static_cast<uint16_t>(keyLength));
+    storeLe32(h, kRootAt, root);
+    storeLe16(h, kKeyLengthAt, static_cast<uint16_t>(keyLength));
     h[kOptionsAt] = options;
     h[kSignatureAt] = kSignature;
     std::string key = info ? info->expression : "";
     std::string filter = info ? info->filter : "";
-    putLe16(h.data() + kDescendingAt, info && info->descending ? 1 : 0);
-    putLe16(h.data() + kForStartAt, static_cast<uint16_t>(key.size() + 1));
-    putLe16(h.data() + kForLengthAt, static_cast<uint16_t>(filter.size() + 1));
-    putLe16(h.data() + kKeyStartAt, 0);
-    putLe16(h.data() + kKeyExprLengthAt, static_cast<uint16_t>(key.size() + 1));
+    storeLe16(h, kDescendingAt, info && info->descending ? 1 : 0);
+    storeLe16(h, kForStartAt, static_cast<uint16_t>(key.size() + 1));
+    storeLe16(h, kForLengthAt, static_cast<uint16_t>(filter.size() + 1));
+    storeLe16(h, kKeyStartAt, 0);
+    storeLe16(h, kKeyExprLengthAt, static_cast<uint16_t>(key.size() + 1));
     std::copy(key.begin(), key.end(), h.begin() + kPoolAt);
     std::copy(filter.begin(), filter.end(), h.begin() + kPoolAt + key.size() + 1);
     return h;

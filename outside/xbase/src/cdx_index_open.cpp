@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "byte_order.h"
 #include "cdx_index.h"
 #include "cdx_key.h"
 #include "expr_eval.h"
@@ -90,7 +91,7 @@ int CdxIndex::loadTags() {
     std::array<uint8_t, kHeaderSize> header{};
     int rc = file.readBytes(0, header);
     if (rc == kSuccess && ((header[kOptionsAt] & kOptionDirectory) == 0 ||
-                           getLe16(header.data() + kKeyLengthAt) != kDirectoryKeyLength)) {
+                           loadLe16(header, kKeyLengthAt) != kDirectoryKeyLength)) {
         rc = file.report(kErrNotIndexFile, "tag directory header");
     }
     Tree directory(file, 0, kDirectoryKeyLength, ' ');
@@ -118,14 +119,14 @@ int CdxIndex::loadTags() {
         info.name = tag.name;
         uint8_t options = header[kOptionsAt];
         info.unique = (options & kOptionUnique) != 0;
-        info.descending = getLe16(header.data() + kDescendingAt) != 0;
-        info.expression = poolText(header, getLe16(header.data() + kKeyStartAt),
-                                   getLe16(header.data() + kKeyExprLengthAt));
+        info.descending = loadLe16(header, kDescendingAt) != 0;
+        info.expression =
+            poolText(header, loadLe16(header, kKeyStartAt), loadLe16(header, kKeyExprLengthAt));
         if ((options & kOptionFor) != 0) {
-            info.filter = poolText(header, getLe16(header.data() + kForStartAt),
-                                   getLe16(header.data() + kForLengthAt));
+            info.filter =
+                poolText(header, loadLe16(header, kForStartAt), loadLe16(header, kForLengthAt));
         }
-        size_t keyLength = getLe16(header.data() + kKeyLengthAt);
+        size_t keyLength = loadLe16(header, kKeyLengthAt);
         rc = addTag(info, tag.header, keyLength);
     }
     file.endRead();

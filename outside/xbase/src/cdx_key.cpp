@@ -1,8 +1,10 @@
 #include "cdx_key.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
+#include "byte_order.h"
 #include "cdx_layout.h"
 #include "expr_eval.h"
 #include "field_codec.h"
@@ -13,16 +15,13 @@ std::string encodeNumber(double value) {
     if (value == 0) value = 0;  // -0.0 sorts as 0
     auto bits = std::bit_cast<uint64_t>(value);
     bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
-    uint8_t bytes[8];
-    putBe64(bytes, bits);
-    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    std::string bytes(8, '\0');
+    storeBe64(bytes, 0, bits);
+    return bytes;
 }
 
 double decodeNumber(std::string_view key) {
-    uint64_t bits = 0;
-    for (size_t i = 0; i < 8 && i < key.size(); ++i) {
-        bits = bits << 8 | static_cast<uint8_t>(key[i]);
-    }
+    uint64_t bits = loadBe(key, 0, std::min<size_t>(key.size(), 8));
     bits = (bits >> 63) != 0 ? bits & ~(uint64_t{1} << 63) : ~bits;
     return std::bit_cast<double>(bits);
 }

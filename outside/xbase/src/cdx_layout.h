@@ -94,27 +94,4 @@ inline constexpr size_t kMaxKeyLength = 240;
 // Room for interior entries after the node head.
 inline constexpr size_t kInteriorRoom = 500;
 
-inline uint32_t getLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t getLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t getBe32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-inline void putLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline void putLe16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void putBe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
-inline uint64_t getBe64(const uint8_t* p) { return uint64_t(getBe32(p)) << 32 | getBe32(p + 4); }
-inline void putBe64(uint8_t* p, uint64_t v) {
-    putBe32(p, uint32_t(v >> 32));
-    putBe32(p + 4, uint32_t(v));
-}
-
 }  // namespace xbase::cdx

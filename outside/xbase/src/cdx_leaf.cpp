@@ -2,6 +2,7 @@
 // trailing count) and the key bytes that are neither copied from the previous key nor fill.
 #include <algorithm>
 
+#include "byte_order.h"
 #include "cdx_node.h"
 
 namespace xbase::cdx {
@@ -73,7 +74,7 @@ void LeafSpace::clear() {
 
 bool decodeLeaf(const Page& page, size_t keyLength, char fill, Node& out, const char*& why) {
     const uint8_t* p = page.data();
-    size_t count = getLe16(p + kCountAt);
+    size_t count = loadLe16(page, kCountAt);
     unsigned recBits = p[kRecBitsAt];
     unsigned dupBits = p[kDupBitsAt];
     unsigned trailBits = p[kTrailBitsAt];
@@ -93,10 +94,7 @@ bool decodeLeaf(const Page& page, size_t keyLength, char fill, Node& out, const 
     size_t keyEnd = kPageSize;
     const std::string* previous = nullptr;
     for (size_t i = 0; i < count; ++i) {
-        uint64_t v = 0;
-        for (size_t b = 0; b < entryBytes; ++b) {
-            v |= uint64_t(p[kLeafEntriesAt + i * entryBytes + b]) << (8 * b);
-        }
+        uint64_t v = loadLe(page, kLeafEntriesAt + i * entryBytes, entryBytes);
         Entry& entry = out.entries[i];
         entry.recNo = static_cast<uint32_t>(v & mask(recBits));
         size_t dup = (v >> recBits) & mask(dupBits);
@@ -147,19 +145,17 @@ bool encodeEntries(size_t count, KeyAt keyAt, RecNoAt recNoAt, const Node& head,
         std::copy_n(key.data() + dup, stored, p + keyEnd);
         uint64_t v =
             recNoAt(i) | uint64_t(dup) << recBits | uint64_t(trail) << (recBits + countBits);
-        for (size_t b = 0; b < entryBytes; ++b) {
-            p[kLeafEntriesAt + i * entryBytes + b] = uint8_t(v >> (8 * b));
-        }
+        storeLe(out, kLeafEntriesAt + i * entryBytes, entryBytes, v);
         previous = key;
         previousTrail = trail;
     }
     if (entriesEnd > keyEnd) return false;
-    putLe16(p + kAttributesAt, head.attributes);
-    putLe16(p + kCountAt, static_cast<uint16_t>(count));
-    putLe32(p + kLeftAt, head.left);
-    putLe32(p + kRightAt, head.right);
-    putLe16(p + kLeafFreeAt, static_cast<uint16_t>(keyEnd - entriesEnd));
-    putLe32(p + kRecMaskAt, static_cast<uint32_t>(mask(recBits)));
+    storeLe16(out, kAttributesAt, head.attributes);
+    storeLe16(out, kCountAt, static_cast<uint16_t>(count));
+    storeLe32(out, kLeftAt, head.left);
+    storeLe32(out, kRightAt, head.right);
+    storeLe16(out, kLeafFreeAt, static_cast<uint16_t>(keyEnd - entriesEnd));
+    storeLe32(out, kRecMaskAt, static_cast<uint32_t>(mask(recBits)));
     p[kDupMaskAt] = static_cast<uint8_t>(mask(countBits));
     p[kTrailMaskAt] = static_cast<uint8_t>(mask(countBits));
     p[kRecBitsAt] = static_cast<uint8_t>(recBits);

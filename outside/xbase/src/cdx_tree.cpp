@@ -2,6 +2,7 @@
 // walking the leaf level through the sibling chain.
 #include "cdx_tree.h"
 
+#include "byte_order.h"
 #include "xbase/xbase_codes.h"
 
 namespace xbase::cdx {
@@ -21,7 +22,7 @@ int Tree::root(uint32_t& out) {
     if (rootEpoch_ != file_.epoch()) {
         uint8_t bytes[4];
         if (int rc = file_.readBytes(header_ + kRootAt, bytes); rc != kSuccess) return rc;
-        root_ = getLe32(bytes);
+        root_ = loadLe32(bytes, 0);
         rootEpoch_ = file_.epoch();
     }
     out = root_;

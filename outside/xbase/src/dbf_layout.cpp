@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "byte_order.h"
+
 namespace xbase {
 
 bool isReadableVersion(uint8_t version) {
@@ -41,31 +43,13 @@ MemoKind memoKindOf(uint8_t version) {
 
 bool isVfpVersion(uint8_t version) { return version >= 0x30 && version <= 0x32; }
 
-uint32_t readLe32(const std::byte* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t readLe16(const std::byte* p) {
-    return static_cast<uint16_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8);
-}
-
-void writeLe32(std::byte* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::byte>(value >> (8 * i));
-}
-
-void writeLe16(std::byte* p, uint16_t value) {
-    p[0] = static_cast<std::byte>(value);
-    p[1] = static_cast<std::byte>(value >> 8);
-}
-
 DbfHeader parseFixedHeader(std::span<const std::byte, kDbfHeaderSize> bytes) {
     DbfHeader h;
     h.version = static_cast<uint8_t>(bytes[kDbfOffVersion]);
     for (int i = 0; i < 3; ++i) h.date[i] = static_cast<uint8_t>(bytes[kDbfOffDate + i]);
-    h.recordCount = readLe32(&bytes[kDbfOffRecordCount]);
-    h.headerLength = readLe16(&bytes[kDbfOffHeaderLength]);
-    h.recordLength = readLe16(&bytes[kDbfOffRecordLength]);
+    h.recordCount = loadLe32(bytes, kDbfOffRecordCount);
+    h.headerLength = loadLe16(bytes, kDbfOffHeaderLength);
+    h.recordLength = loadLe16(bytes, kDbfOffRecordLength);
     h.flags = static_cast<uint8_t>(bytes[kDbfOffFlags]);
     h.codePage = static_cast<uint8_t>(bytes[kDbfOffCodePage]);
     return h;
@@ -108,9 +92,9 @@ void writeFixedHeader(const DbfHeader& h, std::span<std::byte, kDbfHeaderSize> o
     std::memset(out.data(), 0, out.size());
     out[kDbfOffVersion] = static_cast<std::byte>(h.version);
     for (int i = 0; i < 3; ++i) out[kDbfOffDate + i] = static_cast<std::byte>(h.date[i]);
-    writeLe32(&out[kDbfOffRecordCount], h.recordCount);
-    writeLe16(&out[kDbfOffHeaderLength], h.headerLength);
-    writeLe16(&out[kDbfOffRecordLength], h.recordLength);
+    storeLe32(out, kDbfOffRecordCount, h.recordCount);
+    storeLe16(out, kDbfOffHeaderLength, h.headerLength);
+    storeLe16(out, kDbfOffRecordLength, h.recordLength);
     out[kDbfOffFlags] = static_cast<std::byte>(h.flags);
     out[kDbfOffCodePage] = static_cast<std::byte>(h.codePage);
 }
@@ -125,7 +109,7 @@ std::vector<std::byte> serializeHeader(const DbfHeader& h) {
         std::byte* d = out.data() + pos;
         std::memcpy(d + kFieldOffName, f.name.data(), std::min(f.name.size(), kMaxFieldNameLength));
         d[kFieldOffType] = static_cast<std::byte>(f.type);
-        writeLe32(d + kFieldOffDisplacement, f.offset);
+        storeLe32(out, pos + kFieldOffDisplacement, f.offset);
         d[kFieldOffLength] = static_cast<std::byte>(f.length);
         d[kFieldOffDecimals] = static_cast<std::byte>(f.decimals);
         d[kFieldOffFlags] = static_cast<std::byte>(f.flags);

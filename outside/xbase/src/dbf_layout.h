@@ -94,11 +94,6 @@ MemoKind memoKindOf(uint8_t version);
 // VFP tables store memo references and some types as binary.
 bool isVfpVersion(uint8_t version);
 
-uint32_t readLe32(const std::byte* p);
-uint16_t readLe16(const std::byte* p);
-void writeLe32(std::byte* p, uint32_t value);
-void writeLe16(std::byte* p, uint16_t value);
-
 // Parses the fixed header bytes (no fields).
 DbfHeader parseFixedHeader(std::span<const std::byte, kDbfHeaderSize> bytes);
 // Parses descriptors from the bytes after the fixed header; false when no terminator is found

@@ -1,10 +1,11 @@
 // Typed reading and assigning of fields.
 #include "field_access.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "api_guard.h"
+#include "byte_order.h"
 #include "field_codec.h"
 
 namespace xbase {
@@ -14,24 +15,6 @@ std::string_view rawBytes(const FIELD4* field) { return {field->bytes, field->le
 std::span<char> fieldSpan(const FIELD4* field) { return {field->bytes, field->length}; }
 
 bool vfpBinary(const FIELD4* field) { return field->binary; }
-
-int64_t readLe(std::string_view bytes) {
-    uint64_t value = 0;
-    for (size_t i = bytes.size(); i-- > 0;) {
-        value = value << 8 | static_cast<unsigned char>(bytes[i]);
-    }
-    if (bytes.size() < 8 && (value >> (8 * bytes.size() - 1)) != 0) {
-        value |= ~uint64_t{0} << (8 * bytes.size());  // sign-extend
-    }
-    return static_cast<int64_t>(value);
-}
-
-void writeLe(std::span<char> out, uint64_t value) {
-    for (char& c : out) {
-        c = static_cast<char>(value);
-        value >>= 8;
-    }
-}
 
 std::string_view trimmed(std::string_view text) {
     size_t first = text.find_first_not_of(' ');
@@ -52,14 +35,13 @@ double fieldDouble(const FIELD4* field) {
     if (vfpBinary(field)) {
         const FieldDesc& desc = descOf(field);
         if (desc.type == 'B' && desc.length == 8) {
-            uint64_t bits = static_cast<uint64_t>(readLe(bytes));
-            double value;
-            std::memcpy(&value, &bits, sizeof value);
-            return value;
+            return std::bit_cast<double>(loadLe64(bytes, 0));
         }
         if (desc.type == 'Y' && desc.length == 8)
-            return static_cast<double>(readLe(bytes)) / 10000.0;
-        if (desc.type == 'I' && desc.length == 4) return static_cast<double>(readLe(bytes));
+            return static_cast<double>(static_cast<int64_t>(loadLe64(bytes, 0))) / 10000.0;
+        if (desc.type == 'I' && desc.length == 4) {
+            return static_cast<double>(static_cast<int32_t>(loadLe32(bytes, 0)));
+        }
         return 0.0;
     }
     return parseDouble(bytes);
@@ -100,15 +82,13 @@ int assignNumber(FIELD4* field, double value, long long whole, bool isWhole) {
     }
     if (vfpBinary(field)) {
         if (desc.type == 'B' && desc.length == 8) {
-            uint64_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            writeLe(out, bits);
+            storeLe64(out, 0, std::bit_cast<uint64_t>(value));
         } else if (desc.type == 'I' && desc.length == 4) {
             double v = isWhole ? static_cast<double>(whole) : std::round(value);
             if (!(v >= INT32_MIN && v <= INT32_MAX)) return reportOverflow(field);
-            writeLe(out, static_cast<uint64_t>(static_cast<int64_t>(v)));
+            storeLe32(out, 0, static_cast<uint32_t>(static_cast<int32_t>(v)));
         } else if (desc.type == 'Y' && desc.length == 8) {
-            writeLe(out, static_cast<uint64_t>(std::llround(value * 10000.0)));
+            storeLe64(out, 0, static_cast<uint64_t>(std::llround(value * 10000.0)));
         }
         return kSuccess;
     }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "byte_order.h"
+
 namespace xbase {
 namespace {
 
@@ -285,8 +287,7 @@ long parseLong(std::string_view field) {
 bool parseMemoRef(std::string_view field, uint32_t& block) {
     block = 0;
     if (field.size() == 4) {
-        const auto* p = reinterpret_cast<const unsigned char*>(field.data());
-        block = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+        block = loadLe32(field, 0);
         return true;
     }
     size_t i = field.find_first_not_of(' ');
@@ -308,7 +309,7 @@ bool parseMemoRef(std::string_view field, uint32_t& block) {
 
 void formatMemoRef(uint32_t block, std::span<char> out) {
     if (out.size() == 4) {
-        for (size_t i = 0; i < 4; ++i) out[i] = static_cast<char>(block >> (8 * i));
+        storeLe32(out, 0, block);
         return;
     }
     std::fill(out.begin(), out.end(), ' ');

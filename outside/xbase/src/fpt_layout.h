@@ -30,7 +30,4 @@ inline constexpr size_t kDbtBlockSize = 512;
 // The memo header byte that serialises allocations between writers.
 inline constexpr uint64_t kFptLockOffset = 0;
 
-uint32_t readBe32(const std::byte* p);
-void writeBe32(std::byte* p, uint32_t value);
-
 }  // namespace xbase

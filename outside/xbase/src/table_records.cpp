@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "block_cache_file.h"
+#include "byte_order.h"
 #include "field_codec.h"
 #include "lock_wait.h"
 #include "table.h"
@@ -45,7 +46,7 @@ int Table::loadCount() {
     if (file_->readAt(kDbfOffRecordCount, bytes) != 4) {
         return sink_.report(kErrReading, dbfPath_.string(), "record count");
     }
-    uint32_t count = readLe32(bytes);
+    uint32_t count = loadLe32(bytes, 0);
     long long size = file_->size();
     uint64_t end = header_.headerLength + uint64_t{count} * header_.recordLength;
     if (count > kMaxRecordCount || size < 0 || end > static_cast<uint64_t>(size)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "byte_order.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {
@@ -257,9 +258,7 @@ TEST_F(TableApiTest, PassesReadMemosOfAnySizeInAnyBlockOrder) {
         checkPass(1);
         d4close(t);
         const std::string fpt = readFile(path(name + ".fpt"));
-        size_t nextFree = 0;
-        for (int i = 0; i < 4; ++i) nextFree = nextFree << 8 | static_cast<unsigned char>(fpt[i]);
-        EXPECT_EQ(nextFree * 64, fpt.size()) << name;
+        EXPECT_EQ(uint64_t{loadBe32(fpt, 0)} * 64, fpt.size()) << name;
     }
 }
 
