@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "api_field_access.h"
 #include "api_guard.h"
-#include "field_access.h"
 #include "field_codec.h"
 
 using namespace xbase;

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "context.h"
+#include "api_context.h"
 
 namespace xbase {
 

@@ -91,16 +91,8 @@ int repairIndex(DATA4& data, const fs::path& file, std::unique_ptr<cdx::CdxIndex
     std::vector<cdx::TagInfo> infos;
     for (cdx::Tag& tag : damaged->tags()) infos.push_back(tag.info());
     damaged.reset();
-    std::vector<TAG4INFO> tags;
-    for (const cdx::TagInfo& info : infos) {
-        tags.push_back(TAG4INFO{info.name.c_str(), info.expression.c_str(),
-                                info.filter.empty() ? nullptr : info.filter.c_str(),
-                                static_cast<short>(info.unique ? 25 : 0),
-                                static_cast<unsigned short>(info.descending ? 10 : 0)});
-    }
-    tags.push_back(TAG4INFO{});
-    rc = cdx::CdxIndex::create(file, *data.table, tags.data(), seam, exclusiveUse(data), context,
-                               cdx);
+    rc = cdx::CdxIndex::create(file, *data.table, std::move(infos), seam, exclusiveUse(data),
+                               context, cdx);
     // The dead writer's marker goes with the rebuilt index's own.
     if (rc == kSuccess && !seam.renamer(WriteMarker::pathFor(file), {})) rc = kErrRemoving;
     return rc;
@@ -122,6 +114,17 @@ INDEX4* openIndex(DATA4& data, const char* path, bool quiet) {
         context.report(kErrOpening, file.string());
     }
     return rc == kSuccess ? adopt(data, std::move(cdx)) : nullptr;
+}
+
+// The caller's tag list (ended by a null name) as the index layer describes tags.
+std::vector<cdx::TagInfo> tagInfosOf(const TAG4INFO* tags) {
+    std::vector<cdx::TagInfo> infos;
+    for (const TAG4INFO* t = tags; t->name != nullptr; ++t) {
+        infos.push_back(cdx::TagInfo{t->name, t->expression ? t->expression : "",
+                                     t->filter ? t->filter : "", t->unique != 0,
+                                     t->descending != 0});
+    }
+    return infos;
 }
 
 void forgetPosition(IndexState& state) {
@@ -160,7 +163,7 @@ INDEX4* i4create(DATA4* data, const char* path, const TAG4INFO* tags) {
             if (samePath(open->cdx->file().path(), file)) i4close(open.get());
         }
         std::unique_ptr<cdx::CdxIndex> cdx;
-        if (cdx::CdxIndex::create(file, *data->table, tags,
+        if (cdx::CdxIndex::create(file, *data->table, tagInfosOf(tags),
                                   FileSeam{context.opener(), context.renamer()},
                                   exclusiveUse(*data), context, cdx) != kSuccess) {
             return nullptr;

@@ -11,12 +11,11 @@
 #include "expr_node.h"
 #include "table.h"
 
-struct TAG4INFO;
-
 namespace xbase::cdx {
 
+// What a tag is made of; the index layer's own description of it, whatever the caller's.
 struct TagInfo {
-    std::string name;  // upper case, at most 10 characters
+    std::string name;  // at most 10 characters; upper case once in an index
     std::string expression;
     std::string filter;  // empty: none
     bool unique = false;
@@ -53,9 +52,9 @@ class CdxIndex {
 public:
     static int open(const std::filesystem::path& path, Table& table, const FileSeam& seam,
                     bool exclusive, ErrorSink& sink, std::unique_ptr<CdxIndex>& out);
-    // Writes a new index with these tags and fills them from the table's records; its write
-    // marker stands until the tags are full.
-    static int create(const std::filesystem::path& path, Table& table, const TAG4INFO* tags,
+    // Writes a new index with these tags (names upper-cased) and fills them from the table's
+    // records; its write marker stands until the tags are full.
+    static int create(const std::filesystem::path& path, Table& table, std::vector<TagInfo> infos,
                       const FileSeam& seam, bool exclusive, ErrorSink& sink,
                       std::unique_ptr<CdxIndex>& out);
 

@@ -9,7 +9,7 @@
 #include "cdx_key.h"
 #include "expr_eval.h"
 #include "expr_parser.h"
-#include "xbase/xbase_api.h"
+#include "xbase/xbase_codes.h"
 
 namespace xbase::cdx {
 namespace {
@@ -43,26 +43,18 @@ bool validName(const std::string& name) {
 
 }  // namespace
 
-int CdxIndex::create(const std::filesystem::path& path, Table& table, const TAG4INFO* tags,
+int CdxIndex::create(const std::filesystem::path& path, Table& table, std::vector<TagInfo> infos,
                      const FileSeam& seam, bool exclusive, ErrorSink& sink,
                      std::unique_ptr<CdxIndex>& out) {
     if (table.readOnly()) return sink.report(kErrCreating, path.string(), "read-only");
-    std::vector<TagInfo> infos;
     std::set<std::string> names;
-    for (const TAG4INFO* t = tags; t != nullptr && t->name != nullptr; ++t) {
-        TagInfo info;
-        for (const char* c = t->name; *c != 0; ++c) {
-            info.name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-        }
-        info.expression = t->expression ? t->expression : "";
-        info.filter = t->filter ? t->filter : "";
-        info.unique = t->unique != 0;
-        info.descending = t->descending != 0;
+    for (TagInfo& info : infos) {
+        for (char& c : info.name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!validName(info.name) || !names.insert(info.name).second || info.expression.empty() ||
             info.expression.size() + info.filter.size() + 2 > kPoolSize - 2) {
             return sink.report(kErrTagInfo, path.string(), info.name);
         }
-        infos.push_back(std::move(info));
     }
     OpenResult opened = seam.opener(path, OpenMode::kCreate,
                                     exclusive ? ShareMode::kExclusive : ShareMode::kShared);

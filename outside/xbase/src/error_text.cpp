@@ -2,7 +2,7 @@
 #include <array>
 #include <utility>
 
-#include "context.h"
+#include "api_context.h"
 
 namespace xbase {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "index_state.h"
+#include "api_index_state.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "context.h"
+#include "api_context.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "context.h"
+#include "api_context.h"
 #include "expr_eval.h"
 #include "expr_parser.h"
 #include "xbase_fixture.h"

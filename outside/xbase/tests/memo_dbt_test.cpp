@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "context.h"
+#include "api_context.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {

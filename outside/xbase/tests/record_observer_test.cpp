@@ -1,7 +1,7 @@
 // What an attached index sees: every record write with the stored and the new bytes.
 #include <gtest/gtest.h>
 
-#include "context.h"
+#include "api_context.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {

@@ -1,7 +1,7 @@
 // Moving through a table in the selected tag's order. A descending tag is stored like an
 // ascending one and walked backwards.
+#include "api_context.h"
 #include "cdx_key.h"
-#include "context.h"
 #include "xbase/xbase_codes.h"
 
 namespace xbase {

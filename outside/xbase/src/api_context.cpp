@@ -1,5 +1,5 @@
 // The context: error reporting and the list of open tables.
-#include "context.h"
+#include "api_context.h"
 
 #include <atomic>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "api_index_state.h"
 #include "error_sink.h"
 #include "file_io.h"
-#include "index_state.h"
 #include "table.h"
 #include "xbase/xbase_api.h"
 

@@ -34,7 +34,7 @@ struct IndexState {
     uint64_t cursorGeneration = 0;
 };
 
-// Index-ordered positioning of the selected tag (index_navigation.cpp).
+// Index-ordered positioning of the selected tag (api_index_navigation.cpp).
 int tagTop(DATA4& data, bool bottom);
 int tagSkip(DATA4& data, long count);
 int tagSeek(DATA4& data, const char* key, bool next);

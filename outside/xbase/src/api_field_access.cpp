@@ -1,5 +1,5 @@
 // Typed reading and assigning of fields.
-#include "field_access.h"
+#include "api_field_access.h"
 
 #include <bit>
 #include <cmath>
