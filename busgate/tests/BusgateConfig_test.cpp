@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "BusgateConfigFile.h"
+#include "TempDir.h"
 
 namespace {
 
 class ConfigFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/busgate_config_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     void Write(const std::filesystem::path& file, const std::vector<uint8_t>& vecBytes) {
         std::ofstream(file, std::ios::binary)
@@ -29,7 +25,8 @@ protected:
                    static_cast<std::streamsize>(vecBytes.size()));
     }
 
-    std::filesystem::path dir_;
+    TempDir tempDir_{"busgate_config_"};
+    const std::filesystem::path dir_ = tempDir_.Path();
 };
 
 BusgateConfig Valid() {

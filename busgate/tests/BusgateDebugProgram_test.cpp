@@ -2,105 +2,44 @@
 // plcsim's stations on a private virtual bus, its keys written to standard input as a script
 // would, and files sent to a plcsim station.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "BusgateConfig.h"
-#include "BusgateConfigFile.h"
-#include "TestProcess.h"
+#include "BusgateProgramTest.h"
 #include "nexa/nexa_operator.h"
 
 namespace {
-
-constexpr uint32_t kWaitMs = 20000;
-constexpr uint8_t kDriver = 2;
 
 constexpr const char* kProject = R"(NEXA-DO 1
 station 7 "Mixing plant"
 object 700 MX_LEVEL type=2 format=float station=7
 )";
 
-class BusgateDebug : public ::testing::Test {
+class BusgateDebug : public BusgateProgramTest {
 protected:
+    // One bus; server station 1 is the PLC at bus address 4, station 7 the one at 5.
     void SetUp() override {
-        char pattern[] = "/tmp/busgate_debug_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "run");
+        BusgateProgramTest::SetUp();
         std::filesystem::create_directories(dir_ / "inbox");
-        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-        ::setenv("NEXA_DIR", (dir_ / "nexa").c_str(), 1);
-        ::setenv("NEXA_MEM_NAME", ("busgate_debug_" + dir_.filename().string()).c_str(), 1);
-        ::setenv("FDLBUS_DIR", (dir_ / "bus").c_str(), 1);
-        ::setenv("LINKCORE_CONF", (dir_ / "linkcore.conf").c_str(), 1);
-        ::setenv("TESSERA_DIR", dir_.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-        ::unsetenv("NEXA_DEBUG_FILE");
-        nexa::op::Disconnect();
-        std::ofstream(dir_ / "linkcore.conf") << "/CP_L2_1:/FLC bus1 2\n";
-        config_.OwnAddress = kDriver;
-        config_.BoardLetter[0] = 'A';
-        config_.AliveInterval = 1;
-        config_.MaxRepeat = 3;
-        config_.RepeatDelay = 50;
-        config_.PlcCount = 2;
-        config_.SapsPerPlc = 1;
-        config_.ReceiveRingSize = 65536;
-        config_.TransmitRingSize = 65536;
+        WriteBusMap("/CP_L2_1:/FLC bus1 2\n");
         config_.StationAddress[1] = 4;
         config_.StationAddress[7] = 5;
         config_.StationList[0] = 5;
         config_.StationList[1] = 4;
-        ASSERT_EQ(WriteBusgateConfigFile(dir_ / "Busgate.CFG", config_), 0);
-        std::ofstream(dir_ / "plant.do") << kProject;
-        server_ = std::make_unique<TestProcess>(
-            NEXAD_EXE, std::vector<std::string>{(dir_ / "plant.do").string()}, dir_ / "nexad.out",
-            dir_ / "nexad.err");
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir_ / "nexa" / "nexad.sock"); },
-                              kWaitMs));
-    }
-
-    void TearDown() override {
-        plcsim_.reset();
-        if (driver_) {
-            driver_->Signal(SIGTERM);
-            driver_->Finish(15000);
-        }
-        server_->Signal(SIGTERM);
-        server_->Finish(5000);
-        nexa::op::Disconnect();
-        std::filesystem::remove_all(dir_);
-    }
-
-    void StartDriver(const std::vector<std::string>& vecArgs, const std::string& strReady) {
-        driver_ = std::make_unique<TestProcess>(BUSGATE_EXE, vecArgs, dir_ / "busgate.out",
-                                                dir_ / "busgate.err", true);
-        ASSERT_TRUE(WaitUntil([&] { return Out().find(strReady) != std::string::npos; }, kWaitMs))
-            << Out();
-    }
-
-    void StartPlcsim(const std::string& strScenario) {
-        std::ofstream(dir_ / "plc.scn") << strScenario;
-        plcsim_ = std::make_unique<TestProcess>(
-            PLCSIM_EXE,
-            std::vector<std::string>{"--log", (dir_ / "plc.log").string(),
-                                     (dir_ / "plc.scn").string()},
-            dir_ / "plc.out", dir_ / "plc.err", true);
-        ASSERT_TRUE(plcsim_->Started());
+        StartServer(kProject);
     }
 
     // Keys as a script writes them, then what the console shows once strShown appears.
     void Type(const std::string& strKeys, const std::string& strShown) {
         driver_->WriteInput(strKeys);
-        ASSERT_TRUE(WaitUntil([&] { return Out().find(strShown) != std::string::npos; }, kWaitMs))
-            << Out();
+        ASSERT_TRUE(
+            WaitUntil([&] { return DriverOut().find(strShown) != std::string::npos; }, kWaitMs))
+            << DriverOut();
     }
 
     std::optional<int> DriverEnd() { return driver_->Finish(kWaitMs); }
@@ -110,15 +49,6 @@ protected:
         return "station 5 bus1 driver=2 saps=3,8 sap=5 files=" + (dir_ / "inbox").string() + "\n" +
                strSteps + "wait 120000\n";
     }
-
-    std::string Out() const { return ReadWholeFile(dir_ / "busgate.out"); }
-    std::string PlcLog() const { return ReadWholeFile(dir_ / "plc.log"); }
-
-    std::filesystem::path dir_;
-    BusgateConfig config_;
-    std::unique_ptr<TestProcess> server_;
-    std::unique_ptr<TestProcess> driver_;
-    std::unique_ptr<TestProcess> plcsim_;
 };
 
 constexpr const char* kReady = "info with '?'";
@@ -158,10 +88,11 @@ TEST_F(BusgateDebug, InformationPageTestTelegramsAndEsc) {
     Type("?", "Display Info");
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return Has(Out(), "TeleView:") && Has(Out().substr(Out().rfind("TeleView:")), "\n\r");
+            return Has(DriverOut(), "TeleView:") &&
+                   Has(DriverOut().substr(DriverOut().rfind("TeleView:")), "\n\r");
         },
         kWaitMs));
-    const std::string strOut = Out();
+    const std::string strOut = DriverOut();
     const std::string strPage = strOut.substr(strOut.find("\n\rThreads:"));
     for (const char* pszLine : {
              "\n\rThreads:        RcvBus0 SndBus0 Timer   WorkOut \n\r",
@@ -185,14 +116,14 @@ TEST_F(BusgateDebug, InformationPageTestTelegramsAndEsc) {
     const auto code = DriverEnd();
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
-    EXPECT_TRUE(Has(Out(), "\n\r--- end debug session")) << Out();
+    EXPECT_TRUE(Has(DriverOut(), "\n\r--- end debug session")) << DriverOut();
 }
 
 TEST_F(BusgateDebug, ViewsChangeTheConsoleButNotTheRecorder) {
     StartDriver({"/D", "/Frec.bin"}, kReady);
     // Send and receive view off (F1 and F6 as xterm sends them), then a station's traffic.
     Type("\x1bOP\x1b[17~", "--- RecvTele off");
-    const size_t stQuietFrom = Out().size();
+    const size_t stQuietFrom = DriverOut().size();
     StartPlcsim(
         "station 5 bus1 driver=2 saps=3,8 sap=5\n"
         "object 700 float 1.5\n"
@@ -207,7 +138,7 @@ TEST_F(BusgateDebug, ViewsChangeTheConsoleButNotTheRecorder) {
     EXPECT_EQ(*code, 0);
 
     // Nothing of the traffic on the console after the views went off ...
-    const std::string strQuiet = Out().substr(stQuietFrom);
+    const std::string strQuiet = DriverOut().substr(stQuietFrom);
     EXPECT_FALSE(Has(strQuiet, "\r\n0:")) << strQuiet;
     // ... while the recorder (in the TESSERA folder) has the station's value telegram and the
     // driver's alive telegrams to it, after the console text of the keys.
@@ -242,10 +173,11 @@ TEST_F(BusgateDebug, FileArrivesByteForByte) {
     StartDriver({"/x5", (dir_ / "recipe.dat").string()}, "transfer");
     const auto code = DriverEnd();
     ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 0) << Out();
+    EXPECT_EQ(*code, 0) << DriverOut();
     // ? access, o header, a dot per chunk and one for the end of the file, c close; the
     // datalogger's lines come in between.
-    EXPECT_TRUE(Has(WithoutDataLogLines(Out()), "\n\r?o.....c\n\r transfer ok ")) << Out();
+    EXPECT_TRUE(Has(WithoutDataLogLines(DriverOut()), "\n\r?o.....c\n\r transfer ok "))
+        << DriverOut();
     EXPECT_EQ(ReadWholeFile(dir_ / "inbox" / "recipe.dat"), strData) << PlcLog();
     EXPECT_TRUE(Has(PlcLog(), "file 5 received recipe.dat 629 bytes")) << PlcLog();
 }
@@ -265,9 +197,9 @@ TEST_F(BusgateDebug, RefusedAccessAndFailingChunkEndTheRunWithAnError) {
         StartDriver({"/x5", (dir_ / "recipe.dat").string()}, "\n\r?");
         const auto code = DriverEnd();
         ASSERT_TRUE(code.has_value()) << c.pszStep;
-        EXPECT_NE(*code, 0) << c.pszStep << Out();
-        EXPECT_TRUE(Has(Out(), c.pszOut)) << c.pszStep << Out();
-        EXPECT_FALSE(Has(Out(), "transfer ok")) << c.pszStep;
+        EXPECT_NE(*code, 0) << c.pszStep << DriverOut();
+        EXPECT_TRUE(Has(DriverOut(), c.pszOut)) << c.pszStep << DriverOut();
+        EXPECT_FALSE(Has(DriverOut(), "transfer ok")) << c.pszStep;
         EXPECT_FALSE(std::filesystem::exists(dir_ / "inbox" / "recipe.dat")) << c.pszStep;
         plcsim_.reset();
     }
@@ -307,10 +239,10 @@ TEST_F(BusgateDebug, FileFromAStationFillsTheServersRecord) {
                    row.ftransResult == 0;
         });
     };
-    ASSERT_TRUE(WaitUntil(received, kWaitMs)) << Out() << PlcLog();
+    ASSERT_TRUE(WaitUntil(received, kWaitMs)) << DriverOut() << PlcLog();
     for (const char* pszText :
          {"\n\r-filetransfer access", "\n\r-filetransfer data", "\n\r-filetransfer close"}) {
-        EXPECT_TRUE(Has(Out(), pszText)) << pszText;
+        EXPECT_TRUE(Has(DriverOut(), pszText)) << pszText;
     }
     // Granted with the partner SAP, header accepted, close accepted.
     ASSERT_TRUE(WaitUntil([&] { return Has(PlcLog(), "0C 00 05 00 00 00 08 00"); }, kWaitMs))

@@ -2,7 +2,6 @@
 // write-back of a server path; busgate-config's round trip. A private nexad and virtual bus.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -12,7 +11,10 @@
 
 #include "BusgateConfig.h"
 #include "BusgateConfigFile.h"
+#include "BusgateTestEnvironment.h"
 #include "HelpAndVersion.h"
+#include "PrivateNexad.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 
 namespace {
@@ -35,19 +37,8 @@ std::string Fatal(const std::string& strText) {
 class BusgateProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/busgate_frame_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "run");
-        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-        ::setenv("NEXA_DIR", (dir_ / "nexa").c_str(), 1);
-        ::setenv("NEXA_MEM_NAME", ("busgate_frame_" + dir_.filename().string()).c_str(), 1);
-        ::setenv("FDLBUS_DIR", (dir_ / "bus").c_str(), 1);
-        ::setenv("LINKCORE_CONF", (dir_ / "linkcore.conf").c_str(), 1);
-        ::setenv("TESSERA_DIR", dir_.c_str(), 1);
-        // The lock of "BusgateExists" lives here, apart from any other test's driver.
-        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-        ::unsetenv("NEXA_DEBUG_FILE");
+        ASSERT_FALSE(dir_.empty()) << "no temporary folder";
+        UseBusgateEnvironment(dir_);
         std::ofstream(dir_ / "linkcore.conf") << "/CP_L2_1:/FLC bus1 2\n";
         config_.OwnAddress = 2;
         config_.BoardLetter[0] = 'A';
@@ -63,23 +54,14 @@ protected:
 
     void TearDown() override {
         first_.reset();
-        if (server_) {
-            server_->Signal(SIGTERM);
-            server_->Finish(5000);
-        }
-        std::filesystem::remove_all(dir_);
+        server_.reset();
     }
 
     void WriteConfig() { ASSERT_EQ(WriteBusgateConfigFile(dir_ / "Busgate.CFG", config_), 0); }
 
     void StartServer() {
-        std::ofstream(dir_ / "plant.do") << kProject;
-        server_ = std::make_unique<TestProcess>(
-            NEXAD_EXE, std::vector<std::string>{(dir_ / "plant.do").string()}, dir_ / "nexad.out",
-            dir_ / "nexad.err");
-        ASSERT_TRUE(server_->Started());
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir_ / "nexa" / "nexad.sock"); },
-                              kWaitMs));
+        server_ = std::make_unique<PrivateNexad>(NEXAD_EXE, dir_, kProject);
+        ASSERT_TRUE(server_->Answers(kWaitMs)) << server_->Errors();
     }
 
     // The first instance, running until it is stopped.
@@ -101,9 +83,10 @@ protected:
         return nCode;
     }
 
-    std::filesystem::path dir_;
+    TempDir tempDir_{"busgate_frame_"};
+    const std::filesystem::path dir_ = tempDir_.Path();
     BusgateConfig config_;
-    std::unique_ptr<TestProcess> server_;
+    std::unique_ptr<PrivateNexad> server_;
     std::unique_ptr<TestProcess> first_;
 };
 

@@ -3,26 +3,19 @@
 // the stations, stations that fall silent are reported and interrogated when they return, traffic
 // moves to the other bus, broadcasts are acknowledged alone or combined, and a flood loses nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "BusgateConfig.h"
-#include "BusgateConfigFile.h"
-#include "TestProcess.h"
+#include "BusgateProgramTest.h"
 #include "nexa/nexa_operator.h"
 
 namespace {
-
-constexpr uint32_t kWaitMs = 20000;
-constexpr uint8_t kDriver = 2;
 
 // Server stations 7 and 8 are the PLCs at bus addresses 5 and 6.
 constexpr const char* kProject = R"(NEXA-DO 1
@@ -35,32 +28,12 @@ object 712 MX_SETPOINT type=3 format=float station=7
 object 800 FL_LEVEL type=2 format=float station=8
 )";
 
-class BusgateProtocol : public ::testing::Test {
+class BusgateProtocol : public BusgateProgramTest {
 protected:
+    // Two buses; both PLCs are time masters.
     void SetUp() override {
-        char pattern[] = "/tmp/busgate_protocol_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "run");
-        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
-        ::setenv("NEXA_DIR", (dir_ / "nexa").c_str(), 1);
-        ::setenv("NEXA_MEM_NAME", ("busgate_protocol_" + dir_.filename().string()).c_str(), 1);
-        ::setenv("FDLBUS_DIR", (dir_ / "bus").c_str(), 1);
-        ::setenv("LINKCORE_CONF", (dir_ / "linkcore.conf").c_str(), 1);
-        ::setenv("TESSERA_DIR", dir_.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-        ::unsetenv("NEXA_DEBUG_FILE");
-        nexa::op::Disconnect();
-        std::ofstream(dir_ / "linkcore.conf") << "/CP_L2_1:/FLC bus1 2\n/CP_L2_2:/FLC bus2 2\n";
-        config_.OwnAddress = kDriver;
-        config_.BoardLetter[0] = 'A';
-        config_.AliveInterval = 1;
-        config_.MaxRepeat = 3;
-        config_.RepeatDelay = 50;
-        config_.PlcCount = 2;
-        config_.SapsPerPlc = 1;
-        config_.ReceiveRingSize = 65536;
-        config_.TransmitRingSize = 65536;
+        BusgateProgramTest::SetUp();
+        WriteBusMap("/CP_L2_1:/FLC bus1 2\n/CP_L2_2:/FLC bus2 2\n");
         config_.StationAddress[7] = 5;
         config_.StationAddress[8] = 6;
         config_.StationList[0] = 5;
@@ -69,46 +42,10 @@ protected:
         config_.TimeMaster[1] = 6;
     }
 
-    void TearDown() override {
-        plcsim_.reset();
-        if (driver_) {
-            driver_->Signal(SIGTERM);
-            driver_->Finish(15000);
-        }
-        if (server_) {
-            server_->Signal(SIGTERM);
-            server_->Finish(5000);
-        }
-        nexa::op::Disconnect();
-        std::filesystem::remove_all(dir_);
-    }
-
     // nexad, then Busgate once it has attached and armed its receivers.
     void StartServerAndDriver(const std::string& strProject = kProject) {
-        ASSERT_EQ(WriteBusgateConfigFile(dir_ / "Busgate.CFG", config_), 0);
-        std::ofstream(dir_ / "plant.do") << strProject;
-        server_ = std::make_unique<TestProcess>(
-            NEXAD_EXE, std::vector<std::string>{(dir_ / "plant.do").string()}, dir_ / "nexad.out",
-            dir_ / "nexad.err");
-        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir_ / "nexa" / "nexad.sock"); },
-                              kWaitMs));
-        driver_ = std::make_unique<TestProcess>(BUSGATE_EXE, std::vector<std::string>{},
-                                                dir_ / "busgate.out", dir_ / "busgate.err", true);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return DriverOut().find("Queue BUSGATE created") != std::string::npos; },
-            kWaitMs))
-            << DriverOut();
-    }
-
-    // plcsim on a scenario; it runs until its `end` step or until it is stopped.
-    void StartPlcsim(const std::string& strScenario) {
-        std::ofstream(dir_ / "plc.scn") << strScenario;
-        plcsim_ = std::make_unique<TestProcess>(
-            PLCSIM_EXE,
-            std::vector<std::string>{"--log", (dir_ / "plc.log").string(),
-                                     (dir_ / "plc.scn").string()},
-            dir_ / "plc.out", dir_ / "plc.err", true);
-        ASSERT_TRUE(plcsim_->Started());
+        StartServer(strProject);
+        StartDriver({}, "Queue BUSGATE created");
     }
 
     void FinishPlcsim() {
@@ -117,8 +54,6 @@ protected:
         EXPECT_EQ(*code, 0) << ReadWholeFile(dir_ / "plc.err");
     }
 
-    std::string DriverOut() const { return ReadWholeFile(dir_ / "busgate.out"); }
-    std::string PlcLog() const { return ReadWholeFile(dir_ / "plc.log"); }
     std::string PlcOut() const { return ReadWholeFile(dir_ / "plc.out"); }
 
     bool PlcLogHas(const std::string& strText) const {
@@ -160,12 +95,6 @@ protected:
         }
         return vecLines;
     }
-
-    std::filesystem::path dir_;
-    BusgateConfig config_;
-    std::unique_ptr<TestProcess> server_;
-    std::unique_ptr<TestProcess> driver_;
-    std::unique_ptr<TestProcess> plcsim_;
 };
 
 constexpr const char* kStation5 =

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "CpTables.h"
 #include "FdlRb.h"
 #include "Handle.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 #include "kr/KrDebugOutput.h"
 #include "kr/KrGranularity.h"
@@ -74,9 +76,9 @@ class FdlAccessTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         KrGranularity::_AllocMem(16u << 20);
-        char szPattern[] = "/tmp/busgate_access_XXXXXX";
-        ASSERT_NE(::mkdtemp(szPattern), nullptr);
-        s_dir = szPattern;
+        s_tempDir.emplace("busgate_access_");
+        s_dir = s_tempDir->Path();
+        ASSERT_FALSE(s_dir.empty()) << "no temporary folder";
         std::ofstream(s_dir / "linkcore.conf") << "/CP_L2_1:/FLC bus1 " << int{kOwnAddress} << "\n";
         ::setenv("FDLBUS_DIR", (s_dir / "bus").c_str(), 1);
         ::setenv("LINKCORE_CONF", (s_dir / "linkcore.conf").c_str(), 1);
@@ -95,7 +97,7 @@ protected:
     }
     static void TearDownTestSuite() {
         SCP_close(s_nRemote);
-        std::filesystem::remove_all(s_dir);
+        s_tempDir.reset();
     }
 
     // Sends a request from the remote station and returns its confirmation.
@@ -110,6 +112,7 @@ protected:
     static int Receive() { return g_aBus[0].nReceive.load(); }
     static int Send() { return g_aBus[0].nSend.load(); }
 
+    static inline std::optional<TempDir> s_tempDir;
     static inline std::filesystem::path s_dir;
     static inline int s_nRemote = -1;
 };

@@ -1,10 +1,5 @@
 #include "ProtocolServer.h"
 
-#include <signal.h>
-#include <stdlib.h>
-
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "BusgateGlobals.h"
@@ -26,24 +21,12 @@ object 103 STATUS_D type=1 format=status station=1
 
 void ProtocolServer::SetUp() {
     ResetTransportFake();
-    char pattern[] = "/tmp/busgate_protocol_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ::setenv("NEXA_DIR", (dir_ / "nexa").c_str(), 1);
-    ::setenv("NEXA_MEM_NAME", ("busgate_protocol_" + dir_.filename().string()).c_str(), 1);
-    std::ofstream(dir_ / "plant.do") << kProject;
-    server_ = std::make_unique<TestProcess>(NEXAD_EXE,
-                                            std::vector<std::string>{(dir_ / "plant.do").string()},
-                                            dir_ / "nexad.out", dir_ / "nexad.err");
+    tempDir_.emplace("busgate_protocol_");
+    ASSERT_FALSE(tempDir_->Path().empty()) << "no temporary folder";
+    UsePrivateNexa(tempDir_->Path());
+    server_ = std::make_unique<PrivateNexad>(NEXAD_EXE, tempDir_->Path(), kProject);
     ASSERT_TRUE(server_->Started());
-    ASSERT_TRUE(WaitUntil(
-        [] {
-            nexa::op::Disconnect();
-            std::vector<nexa::op::ObjectRow> rows;
-            return nexa::op::ListObjects(1, 1, rows) == 0;
-        },
-        kWaitMs))
-        << ReadWholeFile(dir_ / "nexad.err");
+    ASSERT_TRUE(server_->Answers(kWaitMs)) << server_->Errors();
     const uint16_t ausStations[] = {1, 127, 0};
     ASSERT_EQ(DosvConnectDrv("BUSGATE", "", ausStations), 0);
     g_bServerConnected.store(true);
@@ -51,13 +34,8 @@ void ProtocolServer::SetUp() {
 
 void ProtocolServer::TearDown() {
     g_bServerConnected.store(false);
-    if (server_) {
-        server_->Signal(SIGTERM);
-        server_->Finish(5000);
-        server_.reset();
-    }
-    nexa::op::Disconnect();
-    std::filesystem::remove_all(dir_);
+    server_.reset();
+    tempDir_.reset();
 }
 
 nexa::op::ObjectRow ProtocolServer::Object(uint16_t usObjNo) {

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
-#include "TestProcess.h"
+#include "PrivateNexad.h"
+#include "TempDir.h"
 #include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
 
@@ -19,6 +21,6 @@ protected:
     static nexa::op::ObjectRow Object(uint16_t usObjNo);
     static nexa::op::ObjectDetail Detail(uint16_t usObjNo);
 
-    std::filesystem::path dir_;
-    std::unique_ptr<TestProcess> server_;
+    std::optional<TempDir> tempDir_;
+    std::unique_ptr<PrivateNexad> server_;
 };

@@ -11,6 +11,7 @@
 
 #include "BusgateGlobals.h"
 #include "FdlTransport.h"
+#include "TempDir.h"
 #include "transport/TransportRings.h"
 
 constexpr uint8_t kOwnAddress = 2;
@@ -19,9 +20,7 @@ constexpr int32_t kStationTimeoutMs = 3000;
 class TransportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char szDir[] = "/tmp/busgate_transport_XXXXXX";
-        ASSERT_NE(::mkdtemp(szDir), nullptr);
-        dir_ = szDir;
+        ASSERT_FALSE(dir_.empty()) << "no temporary folder";
         // Server calls go to a folder where no server runs; they fail, as they may here.
         ::setenv("NEXA_DIR", dir_.c_str(), 1);
         g_config = BusgateConfig{};
@@ -49,7 +48,6 @@ protected:
     void TearDown() override {
         FreeRings();
         for (auto& bus : g_aBus) bus.nReceive = bus.nSend = -1;
-        std::filesystem::remove_all(dir_);
     }
 
     // Every telegram waiting in bus nBus's transmit ring, taken out in order.
@@ -66,5 +64,6 @@ protected:
         return telegrams;
     }
 
-    std::filesystem::path dir_;
+    TempDir tempDir_{"busgate_transport_"};
+    const std::filesystem::path dir_ = tempDir_.Path();
 };

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "FdlAccess.h"
 #include "FdlRb.h"
 #include "FdlTransport.h"
+#include "TempDir.h"
 #include "kr/KrGranularity.h"
 #include "linkcore/linkcore.h"
 #include "transport/StationMonitor.h"
@@ -29,9 +31,9 @@ class TransportTransmitter : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         KrGranularity::_AllocMem(16u << 20);
-        char szPattern[] = "/tmp/busgate_transmitter_XXXXXX";
-        ASSERT_NE(::mkdtemp(szPattern), nullptr);
-        s_dir = szPattern;
+        s_tempDir.emplace("busgate_transmitter_");
+        s_dir = s_tempDir->Path();
+        ASSERT_FALSE(s_dir.empty()) << "no temporary folder";
         std::ofstream(s_dir / "linkcore.conf") << "/CP_L2_1:/FLC bus1 " << int{kOwnAddress} << "\n";
         ::setenv("FDLBUS_DIR", (s_dir / "bus").c_str(), 1);
         ::setenv("LINKCORE_CONF", (s_dir / "linkcore.conf").c_str(), 1);
@@ -48,7 +50,7 @@ protected:
     }
     static void TearDownTestSuite() {
         SCP_close(s_nRemote);
-        std::filesystem::remove_all(s_dir);
+        s_tempDir.reset();
     }
 
     void SetUp() override {
@@ -79,6 +81,7 @@ protected:
         return aucHead[3];
     }
 
+    static inline std::optional<TempDir> s_tempDir;
     static inline std::filesystem::path s_dir;
     static inline int s_nRemote = -1;
 };

@@ -3,7 +3,7 @@ kr_add_test(busgate_frame_tests
     SOURCES
         BusgateConfig_test.cpp
         BusgateCommandLine_test.cpp
-    LIBS busgate_frame)
+    LIBS busgate_frame kr::testprocess)
 
 # The text form of busgate-config.
 kr_add_test(busgate_config_text_tests
@@ -15,7 +15,8 @@ kr_add_test(busgate_config_text_tests
 kr_add_test(busgate_frame_program_tests
     SOURCES
         BusgateFrameProgram_test.cpp
-    LIBS busgate_frame kr::testprocess)
+        BusgateTestEnvironment.cpp
+    LIBS busgate_frame kr::testnexad)
 target_compile_definitions(busgate_frame_program_tests PRIVATE
     BUSGATE_EXE="$<TARGET_FILE:Busgate>"
     BUSGATE_CONFIG_EXE="$<TARGET_FILE:busgate-config>"

@@ -2,7 +2,9 @@
 kr_add_test(busgate_protocol_program_tests
     SOURCES
         BusgateProtocolProgram_test.cpp
-    LIBS busgate_frame kr::nexa kr::testprocess)
+        BusgateProgramTest.cpp
+        BusgateTestEnvironment.cpp
+    LIBS busgate_frame kr::nexa kr::testnexad)
 target_compile_definitions(busgate_protocol_program_tests PRIVATE
     BUSGATE_EXE="$<TARGET_FILE:Busgate>"
     PLCSIM_EXE="$<TARGET_FILE:plcsim>"
@@ -14,7 +16,9 @@ add_dependencies(busgate_protocol_program_tests Busgate plcsim nexad nexa)
 kr_add_test(busgate_debug_program_tests
     SOURCES
         BusgateDebugProgram_test.cpp
-    LIBS busgate_frame kr::nexa kr::testprocess)
+        BusgateProgramTest.cpp
+        BusgateTestEnvironment.cpp
+    LIBS busgate_frame kr::nexa kr::testnexad)
 target_compile_definitions(busgate_debug_program_tests PRIVATE
     BUSGATE_EXE="$<TARGET_FILE:Busgate>"
     PLCSIM_EXE="$<TARGET_FILE:plcsim>"

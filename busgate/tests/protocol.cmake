@@ -9,6 +9,6 @@ kr_add_test(busgate_protocol_tests
         ${CMAKE_CURRENT_LIST_DIR}/DriverMessage_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProtocolServer.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProtocolTransportFake.cpp
-    LIBS busgate_protocol kr::nexa kr::testprocess)
+    LIBS busgate_protocol kr::nexa kr::testnexad)
 target_compile_definitions(busgate_protocol_tests PRIVATE NEXAD_EXE="$<TARGET_FILE:nexad>")
 add_dependencies(busgate_protocol_tests nexad)

@@ -8,10 +8,10 @@ kr_add_test(busgate_transport_tests
         StationMonitor_test.cpp
         TransportWorkOut_test.cpp
         TransportThreads_test.cpp
-    LIBS busgate_core)
+    LIBS busgate_core kr::testprocess)
 
 # The transmitter against the virtual field bus of the access library, in a private bus folder.
 kr_add_test(busgate_transport_bus_tests
     SOURCES
         TransportTransmitter_test.cpp
-    LIBS busgate_core)
+    LIBS busgate_core kr::testprocess)

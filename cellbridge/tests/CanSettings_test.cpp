@@ -8,25 +8,21 @@
 #include <string>
 
 #include "RecordingErrorHandler.h"
+#include "TempDir.h"
 
 namespace {
 
 class CanSettingsTest : public PoolTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/cellbridge_settings_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ini_ = dir_ / "Tessera2000.ini";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     void WriteIni(const std::string& body) {
         std::ofstream(ini_) << "[Other]\nDoPath=/elsewhere\n[CellbridgeSettings]\n" << body;
     }
 
-    std::filesystem::path dir_;
-    std::filesystem::path ini_;
+    TempDir tempDir_{"cellbridge_settings_"};
+    const std::filesystem::path dir_ = tempDir_.Path();
+    const std::filesystem::path ini_ = dir_ / "Tessera2000.ini";
     RecordingErrorHandler handler_;
 };
 

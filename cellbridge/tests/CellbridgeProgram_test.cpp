@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "HelpAndVersion.h"
+#include "PrivateNexad.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 #include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
@@ -51,44 +53,24 @@ ErrObj_Sttn3_Stack2=STACK2_ERR
 class CellbridgeProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/cellbridge_program_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty()) << "no temporary folder";
         std::filesystem::create_directories(dir_ / "quad");
-        ::setenv("NEXA_DIR", (dir_ / "nexa").c_str(), 1);
-        ::setenv("NEXA_MEM_NAME", ("cellbridge_test_" + dir_.filename().string()).c_str(), 1);
+        UsePrivateNexa(dir_);
         ::setenv(quad::kDirVariable, (dir_ / "quad").c_str(), 1);
         ::setenv("TESSERA_DIR", dir_.c_str(), 1);
-        nexa::op::Disconnect();
         ASSERT_TRUE(quad::ResetControllerState(quad::ControllerStatePath(dir_ / "quad", 1),
                                                quad::NewControllerState(1)));
     }
 
     void TearDown() override {
         cellbridge_.reset();
-        if (server_) {
-            server_->Signal(SIGTERM);
-            server_->Finish(5000);
-            server_.reset();
-        }
-        nexa::op::Disconnect();
-        std::filesystem::remove_all(dir_);
+        server_.reset();
     }
 
     void StartServer(const std::string& project = kProject) {
-        std::ofstream(dir_ / "plant.do") << project;
-        server_ = std::make_unique<TestProcess>(
-            NEXAD_EXE, std::vector<std::string>{(dir_ / "plant.do").string()}, dir_ / "nexad.out",
-            dir_ / "nexad.err");
+        server_ = std::make_unique<PrivateNexad>(NEXAD_EXE, dir_, project);
         ASSERT_TRUE(server_->Started());
-        ASSERT_TRUE(WaitUntil(
-            [] {
-                nexa::op::Disconnect();
-                std::vector<nexa::op::ObjectRow> rows;
-                return nexa::op::ListObjects(1, 1, rows) == 0;
-            },
-            kWaitMs))
-            << ReadWholeFile(dir_ / "nexad.err");
+        ASSERT_TRUE(server_->Answers(kWaitMs)) << server_->Errors();
     }
 
     void StartCellbridge(const std::string& settings = kSettings) {
@@ -151,8 +133,9 @@ protected:
             << command;
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<TestProcess> server_;
+    TempDir tempDir_{"cellbridge_program_"};
+    const std::filesystem::path dir_ = tempDir_.Path();
+    std::unique_ptr<PrivateNexad> server_;
     std::unique_ptr<TestProcess> cellbridge_;
 };
 
