@@ -7,7 +7,9 @@
 
 struct TabulonRun {
     std::string strOutput;
+    // 128 + the signal when one ended it; -1 when it did not start or did not end in time.
     int nExitCode = -1;
 };
 
+// Tabulon starts in strDir.
 TabulonRun RunTabulon(const std::vector<std::string>& vecArgs, const std::string& strDir);

@@ -7,11 +7,10 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ProcessEnd.h"
 #include "TestEnvironment.h"
+#include "TestProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -22,13 +21,6 @@ inline void PrintTo(const QString& str, std::ostream* pOut) {
 QT_END_NAMESPACE
 
 namespace {
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The dialog as a user sees it, with Tabulon from the build.
 struct Dialog {
@@ -79,13 +71,13 @@ TEST(TabulonGuiDlg, ConvertRunsTabulonOnTheSampleTableBothWays) {
     EXPECT_EQ(status[0].toStdString(), "Started: " + std::string(TABULON_PATH) + " " +
                                            document.string() + " /preserve-deleted");
     ASSERT_TRUE(status[1].startsWith("Output: "));
-    EXPECT_EQ(ReadFile(status[1].mid(8).toStdString()).find(document.string() + "\n"), 0u);
+    EXPECT_EQ(ReadWholeFile(status[1].mid(8).toStdString()).find(document.string() + "\n"), 0u);
 
     fs::remove(document);
     ui.Click("IDC_DBF_TO_XML");
     ui.SetFile((folder / "*.dbf").string());
     ui.Convert();
-    EXPECT_EQ(ReadFile(document), ReadFile(SAMPLE_DOCUMENT));
+    EXPECT_EQ(ReadWholeFile(document), ReadWholeFile(SAMPLE_DOCUMENT));
 }
 
 TEST(TabulonGuiDlg, HistorySurvivesARestartNewestFirstWithRepeats) {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "ProcessEnd.h"
 #include "TestEnvironment.h"
+#include "TestProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +16,6 @@ namespace {
 
 // The shell characters that must reach Tabulon as text, not be interpreted.
 constexpr const char* kAwkwardFile = "my \"old\" 'table' $(touch PWNED) `id` ; *.dbf";
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteScript(const fs::path& file, const std::string& strBody) {
     std::ofstream(file) << "#!/bin/sh\n" << strBody;
@@ -66,7 +59,7 @@ TEST(TabulonLauncher, FileTextReachesTabulonAsOneArgumentInEitherWindow) {
         ASSERT_TRUE(WaitForProcessEnd(*result.pid, 20000));
         ASSERT_TRUE(fs::exists(fake.folder / "args.txt")) << "terminal " << bTerminal;
 
-        EXPECT_EQ(ReadFile(fake.folder / "args.txt"),
+        EXPECT_EQ(ReadWholeFile(fake.folder / "args.txt"),
                   std::string(kAwkwardFile) + "\n/preserve-deleted\n/wait\n");
         EXPECT_FALSE(fs::exists(fake.folder / "PWNED"));
         EXPECT_EQ(start.bInTerminal, bTerminal);
@@ -75,7 +68,7 @@ TEST(TabulonLauncher, FileTextReachesTabulonAsOneArgumentInEitherWindow) {
         } else {
             // Detached, both output streams land in a new log in the private temporary folder.
             EXPECT_EQ(fs::path(start.strLogFile).parent_path(), TestFolder() / "tmp");
-            EXPECT_EQ(ReadFile(start.strLogFile), "to-stdout\nto-stderr\n");
+            EXPECT_EQ(ReadWholeFile(start.strLogFile), "to-stdout\nto-stderr\n");
         }
     }
 }

@@ -1,33 +1,17 @@
 #include "TestEnvironment.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QSettings>
 #include <QString>
-#include <string>
+
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct FolderOwner {
-    fs::path path;
-    FolderOwner() {
-        std::string strTemplate = (fs::temp_directory_path() / "tabulongui-test-XXXXXX").string();
-        path = mkdtemp(strTemplate.data());
-    }
-    ~FolderOwner() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-}  // namespace
-
 const fs::path& TestFolder() {
-    static const FolderOwner owner;
-    return owner.path;
+    static const TempDir folder("tabulongui-test-");
+    return folder.Path();
 }
 
 void UsePrivateEnvironment() {
