@@ -1,14 +1,13 @@
 // libFuzzer entry point for INI files: the input is the file. Every section and key is read as
 // text, integer and number through the runtime library, then one key is set, one key and one
 // section removed, and the result read again.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "fuzz_work_dir.h"
 #include "kr/KrGranularity.h"
 #include "kr/KrProfile.h"
 #include "platform/profile.h"
@@ -20,28 +19,8 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxSections = 16;
 constexpr size_t kMaxKeys = 32;
 
-// A private folder, removed when the process ends.
-class WorkDir {
-public:
-    WorkDir()
-        : path_((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                ("ini_fuzz_" + std::to_string(::getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 const fs::path& IniFile() {
-    static const WorkDir dir;
+    static const FuzzWorkDir dir("ini_fuzz_");
     static const fs::path file = dir.Path() / "fuzz.ini";
     return file;
 }

@@ -2,7 +2,6 @@
 // back into a table (deleted records kept or not, by the input's length), and a table it made is
 // written out again in the byte form and the text form. Errors are expected; crashes are not.
 #include <stdio.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "TabulonConvert.h"
+#include "fuzz_work_dir.h"
 #include "kr/KrGranularity.h"
 #include "kr/KrThrow.h"
 
@@ -17,28 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A private folder, removed when the process ends.
-class WorkDir {
-public:
-    WorkDir()
-        : path_((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                ("tabulon_fuzz_" + std::to_string(::getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 const fs::path& Dir() {
-    static const WorkDir dir;
+    static const FuzzWorkDir dir("tabulon_fuzz_");
     return dir.Path();
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_work_dir.h"
 #include "xbase/xbase_api.h"
 
 namespace fuzztable {
@@ -17,24 +18,7 @@ namespace fs = std::filesystem;
 inline void QuietHook(CODE4*, int, long, const char*, const char*, const char*) {}
 
 // A private folder, removed when the process ends.
-class WorkDir {
-public:
-    explicit WorkDir(const char* prefix)
-        : path_((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                (prefix + std::to_string(::getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using WorkDir = FuzzWorkDir;
 
 constexpr int kRecords = 40;
 
