@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "TempDir.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
 #include "platform/guid.h"
@@ -14,7 +15,6 @@
 #include "platform/process.h"
 #include "platform/system_error.h"
 #include "platform/virtual_memory.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(Process, IdentityAndDirectories) {
     ::unsetenv("TESSERA_DIR");
     EXPECT_EQ(plat::TesseraDirectory(), buildTree / "tessera");
     EXPECT_EQ(plat::BuildTreeOf(buildTree / "tools" / "evlogwrite" / "evlogwrite"), buildTree);
-    plat_test::TempDir installed;
+    TempDir installed;
     EXPECT_EQ(plat::BuildTreeOf(installed.Path() / "bin" / "Teletyper"), "");
 
     const char* pszOld = getenv("XDG_RUNTIME_DIR");

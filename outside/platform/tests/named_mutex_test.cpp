@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "TempDir.h"
 #include "child_process.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ protected:
     void SetUp() override { setenv("XDG_RUNTIME_DIR", dir_.Path().c_str(), 1); }
     void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
 
-    plat_test::TempDir dir_;
+    TempDir dir_;
 };
 
 TEST_F(NamedMutexTest, TwoObjectsExcludeEachOther) {

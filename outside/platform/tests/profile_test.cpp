@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_dir.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
         return ss.str();
     }
 
-    plat_test::TempDir dir_;
+    TempDir dir_;
     std::filesystem::path file_ = dir_.Path() / "Tessera2000.ini";
 };
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "TempDir.h"
 #include "platform/pseudo_terminal.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ TEST_F(SerialPortTest, PseudoTerminalKeepsItsFormatAndTakesTheRest) {
 }
 
 TEST_F(SerialPortTest, DevicesThatAreNoSerialPort) {
-    plat_test::TempDir dir;
+    TempDir dir;
     const std::filesystem::path file = dir.Path() / "printer.txt";
     std::ofstream(file) << "x";
     plat::SerialPort port;

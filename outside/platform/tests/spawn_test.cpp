@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_dir.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(Spawn, TimeOutThenKill) {
 }
 
 TEST(Spawn, ScriptGetsArgumentsVerbatim) {
-    plat_test::TempDir dir;
+    TempDir dir;
     const auto script = dir.Path() / "shutdownNEXA.sh";
     const auto out = dir.Path() / "out.txt";
     std::ofstream(script) << "printf '%s|' \"$@\" > \"$1\"\nexit 7\n";
