@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RecscopeCommand.h"
 #include "TempDir.h"
 #include "TestProcess.h"
 #include "binarch/archive_format.h"
@@ -18,24 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kPressAnyKey[] = "\nPress any key to exit.\n";
-
-const char kUsage[] =
-    "usage: Recscope <arch-file> [-objlist|-reclist|-obj <pointid>|-time <\"YYYY-MM-DD "
-    "hh:mm:ss\">]\n"
-    "\n"
-    "Writes information about the file to the console and waits for a key if called without "
-    "options\n"
-    "\n"
-    "Options:\n"
-    "-objlist                    writes an overview of all data objects \n"
-    "                            in tab-separated-values-format to the console\n"
-    "-reclist                    writes an overview over all records\n"
-    "                            in tab-separated-values-format to the console\n"
-    "-obj <pointid>              writes all values and states for the given data object\n"
-    "                            in tab-separated-values-format to the console\n"
-    "-time <YYYY-MM-DD-hh:mm:ss> writes all values and states for the given time\n"
-    "                            or for the next record and for all objects\n"
-    "                            in tab-separated-values-format to the console\n";
 
 // A ring of 10 slots after 13 samples, the ring wrapped once: physical 0-2 hold logical 10-12,
 // 3-9 hold 3-9; slot 6 is emptied and slot 7 holds a number that does not belong there.
@@ -234,6 +217,9 @@ TEST_F(RecscopeTest, HeaderWithoutIntervalOrRingSizeIsNotDividedBy) {
 }
 
 TEST_F(RecscopeTest, BadCommandLinesPrintTheUsageWithoutOpeningTheFile) {
+    ASSERT_EQ(std::string(kRecscopeUsage)
+                  .rfind("usage: Recscope <arch-file> [-objlist|-reclist|-obj <pointid>|-time ", 0),
+              0u);
     const std::string missing = (dir_ / "missing.bin").string();
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -246,7 +232,7 @@ TEST_F(RecscopeTest, BadCommandLinesPrintTheUsageWithoutOpeningTheFile) {
         {missing, "-obj", "A", "B"},
     };
     for (const auto& args : cases) {
-        EXPECT_EQ(Recscope(args), std::string(kUsage) + kPressAnyKey)
+        EXPECT_EQ(Recscope(args), std::string(kRecscopeUsage) + kPressAnyKey)
             << (args.size() > 1 ? args[1] : "(no arguments)");
     }
 }
@@ -287,8 +273,8 @@ TEST_F(RecscopeTest, HelpAndVersionAnswerWithoutWaiting) {
         const char* arg;
         std::string out;
     } cases[] = {
-        {"--help", kUsage},
-        {"-h", kUsage},
+        {"--help", kRecscopeUsage},
+        {"-h", kRecscopeUsage},
         {"--version", "Recscope (TESSERA suite) "},
     };
     for (const auto& c : cases) {

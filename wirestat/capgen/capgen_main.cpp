@@ -5,34 +5,19 @@
 #include <cstring>
 
 #include "capture_writer.h"
+#include "demo_traffic.h"
 #include "platform/suite_version.h"
 
 namespace {
 
-constexpr int64_t kStartSecond = 1767225600;  // 2026-01-01 00:00:00 UTC
-
+// A TCP transfer with a UDP stream beside every fifth frame, then one ping and one ARP request.
 void WriteSecond(CaptureWriter& writer, int64_t llSecond) {
-    FrameSpec tcp{.bProtocol = 6,
-                  .src = {192, 168, 10, 21},
-                  .dst = {192, 168, 10, 5},
-                  .usSrcPort = 49152,
-                  .usDstPort = 445,
-                  .ulWireLength = 1514};
-    FrameSpec udp{.bProtocol = 17,
-                  .src = {192, 168, 10, 30},
-                  .dst = {239, 1, 2, 3},
-                  .usSrcPort = 5004,
-                  .usDstPort = 5004,
-                  .ulWireLength = 1342};
-    FrameSpec ping{
-        .bProtocol = 1, .src = {192, 168, 10, 5}, .dst = {192, 168, 10, 1}, .ulWireLength = 98};
-    FrameSpec arp{.usEtherType = 0x0806, .ulWireLength = 60};
-    for (int i = 0; i < 500; ++i) {
-        writer.Write(tcp, llSecond, i * 2000);
-        if (i % 5 == 0) writer.Write(udp, llSecond, i * 2000 + 1000);
+    for (int i = 0; i < kDemoTcpFramesPerSecond; ++i) {
+        writer.Write(kDemoTcp, llSecond, i * 2000);
+        if (i % 5 == 0) writer.Write(kDemoUdp, llSecond, i * 2000 + 1000);
     }
-    writer.Write(ping, llSecond, 999000);
-    writer.Write(arp, llSecond, 999500);
+    writer.Write(kDemoPing, llSecond, 999000);
+    writer.Write(kDemoArp, llSecond, 999500);
 }
 
 constexpr char kUsage[] =
@@ -61,6 +46,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wirestat-capgen: cannot create %s\n", argv[1]);
         return 1;
     }
-    for (int64_t s = 0; s < nSeconds; ++s) WriteSecond(writer, kStartSecond + s);
+    for (int64_t s = 0; s < nSeconds; ++s) WriteSecond(writer, kDemoStartSecond + s);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "TestProcess.h"
 #include "capture_writer.h"
+#include "demo_traffic.h"
 
 namespace {
 
@@ -21,18 +22,14 @@ protected:
                                              dir_ / "err.txt");
     }
 
-    // Two seconds of the demonstration traffic of wirestat-capgen, written here.
+    // Two seconds of the TCP transfer of wirestat-capgen's demonstration, written here.
     std::string WriteCapture() {
         const auto file = dir_ / "traffic.pcap";
         CaptureWriter writer(file);
-        FrameSpec tcp{.bProtocol = 6,
-                      .src = {192, 168, 10, 21},
-                      .dst = {192, 168, 10, 5},
-                      .usSrcPort = 49152,
-                      .usDstPort = 445,
-                      .ulWireLength = 1514};
         for (int64_t s = 0; s < 2; ++s) {
-            for (int i = 0; i < 500; ++i) writer.Write(tcp, 1767225600 + s, i * 2000);
+            for (int i = 0; i < kDemoTcpFramesPerSecond; ++i) {
+                writer.Write(kDemoTcp, kDemoStartSecond + s, i * 2000);
+            }
         }
         return file.string();
     }
