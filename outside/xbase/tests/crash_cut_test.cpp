@@ -1,12 +1,16 @@
 // Every write path of the engine stopped after each of its writes (and renames): the process
 // killed there, or the writes failing from there on. After each cut the table must open, xbcheck
-// must find it sound, and each record must hold its old or its new values.
+// must find it sound, and each record must hold its old or its new values. The checkers that
+// share no code with the engine (shared/formats/tools) read the table and its index too, where the
+// machine has them: after every cut of the memo path (data, memo and index files all change
+// there), and after the last cut of the others, as they take a good part of a second each.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -104,13 +108,56 @@ std::vector<Record> readAll(const std::string& table, std::string& error) {
     return records;
 }
 
-int xbcheck(const std::string& table, std::string& output) {
-    FILE* pipe = ::popen((std::string(XBCHECK_PATH) + " " + table + " 2>&1").c_str(), "r");
+// Exit status and output (standard error included) of a command.
+int run(const std::string& command, std::string& output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
     int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int xbcheck(const std::string& table, std::string& output) {
+    return run(std::string(XBCHECK_PATH) + " " + table, output);
+}
+
+bool independentCheckersInstalled() {
+    static const bool installed =
+        ::access("/usr/bin/python3", X_OK) == 0 &&
+        std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
+    return installed;
+}
+
+// What the independent checkers say against the table and its index; empty when both pass.
+std::string independentChecks(const std::string& table) {
+    std::string report;
+    const auto check = [&](const std::string& command) {
+        std::string output;
+        if (run(command, output) != 0) report += command + ":\n" + output;
+    };
+    check("/usr/bin/python3 " XBASE_TOOLS_DIR "/dbf_to_json.py " + table + ".dbf");
+    if (fs::exists(table + ".cdx")) {
+        check("/usr/bin/python3 " XBASE_TOOLS_DIR "/cdx_check.py --strict-dup " + table + ".cdx");
+    }
+    return report;
+}
+
+// What the cuts of one kind left: the old table, the new one, records of both (each old or new),
+// and how many of them left work for the next open (an index marker or an intent file).
+struct Tally {
+    int old = 0, whole = 0, mixed = 0, repaired = 0;
+
+    std::string text() const {
+        return std::to_string(old) + " old, " + std::to_string(whole) + " new, " +
+               std::to_string(mixed) + " mixed by record; " + std::to_string(repaired) +
+               " left to the next open";
+    }
+};
+
+bool leftForTheNextOpen(const std::string& dir) {
+    return fs::exists(dir + "/people.cdx.~write") || fs::exists(dir + "/people.~replace");
 }
 
 // Each record of got is the same record of before or of after (a record past the end of before
@@ -143,6 +190,8 @@ struct WritePath {
     std::function<void(CODE4&, const std::string& dir)> setUp;
     // The write path, with the cuts installed.
     std::function<void(CODE4&, const std::string& dir)> run;
+    // The independent checkers run after every cut, not only after the last.
+    bool checkEveryCut = false;
 };
 
 std::string longName(int i) {
@@ -224,7 +273,8 @@ const WritePath kPaths[] = {
              f4memoAssignN(d4field(t, "NOTE"), note.data(), static_cast<unsigned>(note.size()));
              f4assignLong(d4field(t, "N"), 100 + n);
          }
-     }},
+     },
+     true},
     {"rebuild with a new field",
      [](CODE4& cb, const std::string& dir) { createPeople(cb, dir, 5, true); },
      [](CODE4& cb, const std::string& dir) {
@@ -308,24 +358,34 @@ TEST_P(CrashCutTest, EveryCutLeavesASoundTableOfOldOrNewRecords) {
         blank.push_back(after.front()[f].substr(0, after.front()[f].find('=') + 1));
     }
     blank.resize(after.front().size());
+    const bool checkers = independentCheckersInstalled();
+    std::string summary;
     for (Cut cut : {Cut::kKill, Cut::kFail}) {
+        Tally tally;
         for (long n = 0; n < steps; ++n) {
             const std::string dir =
                 fresh("cut" + std::to_string(n) + (cut == Cut::kKill ? "k" : "f"));
             runChild(path, dir, n, cut);
             SCOPED_TRACE(std::string(path.name) + (cut == Cut::kKill ? ", killed" : ", failing") +
                          " after step " + std::to_string(n) + " of " + std::to_string(steps));
+            tally.repaired += leftForTheNextOpen(dir) ? 1 : 0;
             std::string error;
             const std::vector<Record> got = readAll(dir + "/people", error);
             ASSERT_EQ(error, "");
+            ++(got == before ? tally.old : got == after ? tally.whole : tally.mixed);
             // The blank record of an append names the fields of the table it went into.
             EXPECT_EQ(oldOrNew(before, after, got, blank), "");
             std::string output;
             EXPECT_EQ(xbcheck(dir + "/people", output), 0) << output;
+            if (checkers && (path.checkEveryCut || n == steps - 1)) {
+                EXPECT_EQ(independentChecks(dir + "/people"), "");
+            }
             fs::remove_all(dir);
         }
+        summary += std::string(cut == Cut::kKill ? "; killed: " : "; failing: ") + tally.text();
     }
-    std::printf("%s: %ld steps cut\n", path.name, steps);
+    std::printf("%s: %ld steps cut%s\n", path.name, steps, summary.c_str());
+    if (!checkers) GTEST_SKIP() << "every cut passed; /usr/bin/python3 with dbfread is missing";
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, CrashCutTest, ::testing::Range<size_t>(0, std::size(kPaths)));
