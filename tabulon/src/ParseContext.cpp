@@ -80,16 +80,12 @@ unsigned short ParseNumber(const std::string& strText) {
 
 }  // namespace
 
-ParseContext::ParseContext(const char* pszCreatePath, const char* pszTableName,
+ParseContext::ParseContext(CODE4& code, const char* pszCreatePath, const char* pszTableName,
                            bool bPreserveDeleted)
-    : _strCreatePath(pszCreatePath),
+    : _code(code),
+      _strCreatePath(pszCreatePath),
       _strTableName(pszTableName),
-      _bPreserveDeleted(bPreserveDeleted) {
-    // The new table is the converter's alone until it is complete: exclusive use lets the
-    // engine write appended records in blocks.
-    _context.Get().accessMode = xbase::kAccessExclusive;
-    _context.Get().safety = 0;
-}
+      _bPreserveDeleted(bPreserveDeleted) {}
 
 xmlSAXHandler ParseContext::MakeSaxHandler() {
     xmlSAXHandler sax;
@@ -282,7 +278,16 @@ void ParseContext::CreateTable() {
             FIELD4INFO{field.strName.c_str(), field.chType, field.usLen, field.usDec, 0});
     }
     vecInfos.push_back(FIELD4INFO{nullptr, 0, 0, 0, 0});
-    _table.Reset(d4create(&_context.Get(), _strCreatePath.c_str(), vecInfos.data(), nullptr));
+    // The new table is the converter's alone until it is complete: exclusive use lets the
+    // engine write appended records in blocks. The context's own settings hold for its other
+    // tables.
+    const int nAccessMode = _code.accessMode;
+    const int nSafety = _code.safety;
+    _code.accessMode = xbase::kAccessExclusive;
+    _code.safety = 0;
+    _table.Reset(d4create(&_code, _strCreatePath.c_str(), vecInfos.data(), nullptr));
+    _code.accessMode = nAccessMode;
+    _code.safety = nSafety;
     if (_table.Get() == nullptr) return Fail("cannot create DBF file '" + _strTableName + "'");
     for (short j = 1; j <= d4numFields(_table.Get()); ++j) {
         FIELD4* pfield = d4fieldJ(_table.Get(), j);

@@ -20,9 +20,10 @@
 
 class ParseContext {
 public:
-    // The table is created at pszCreatePath (a path without extension is given ".dbf");
-    // pszTableName is the name errors give it.
-    ParseContext(const char* pszCreatePath, const char* pszTableName, bool bPreserveDeleted);
+    // The table is created through code at pszCreatePath (a path without extension is given
+    // ".dbf"); pszTableName is the name errors give it. code must outlive the context.
+    ParseContext(CODE4& code, const char* pszCreatePath, const char* pszTableName,
+                 bool bPreserveDeleted);
 
     // The SAX handler whose callbacks take a ParseContext as their user data.
     static xmlSAXHandler MakeSaxHandler();
@@ -78,7 +79,7 @@ private:
     void Fail(const std::string& strError);
     FIELD4* FindField(std::string_view name);
 
-    XbaseContext _context;
+    CODE4& _code;
     XbaseTable _table;
     std::string _strCreatePath;
     std::string _strTableName;

@@ -6,6 +6,8 @@
 // are in the byte form (ByteForm.h) or, written with bTrim, trimmed text in UTF-8.
 #pragma once
 
+#include "xbase/xbase_api.h"
+
 // Writes the document next to the table ("dir/DATA.DBF" gives "dir/DATA.dbf.xml", an existing
 // document is replaced). Deleted records are written only with bPreserveDeleted. Raises
 // "cannot open DBF file '<path>'" and the writer's set-up errors; errors of single writes are
@@ -19,3 +21,6 @@ void DbfToXml(const char* pszDbfPath, bool bPreserveDeleted, bool bTrim);
 // part of the new table is left behind and the error (with the document's line for a document
 // that is not well-formed) is raised.
 void XmlToDbf(const char* pszXmlPath, bool bPreserveDeleted);
+// The same through an engine context the caller set up (as XbaseContext does) with the file
+// opener and renamer it chose; the tables it opens are closed before it returns.
+void XmlToDbf(CODE4& code, const char* pszXmlPath, bool bPreserveDeleted);

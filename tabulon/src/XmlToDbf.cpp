@@ -81,16 +81,20 @@ void ParseDocument(const char* pszXmlPath, ParseContext& context) {
 }  // namespace
 
 void XmlToDbf(const char* pszXmlPath, bool bPreserveDeleted) {
+    XbaseContext xbase;
+    XmlToDbf(xbase.Get(), pszXmlPath, bPreserveDeleted);
+}
+
+void XmlToDbf(CODE4& code, const char* pszXmlPath, bool bPreserveDeleted) {
     KrString strTablePath = TablePathForDocument(pszXmlPath);
     std::printf("DBF-file = %s\n", strTablePath.GetCharPtr());
     fs::path tableBase = fs::path(strTablePath.GetCharPtr()).replace_extension();
     // The old table is ours alone from here on: nobody writes into files about to be replaced,
     // and a second restore of the same table waits instead of sharing the temporary name.
-    XbaseContext xbase;
-    XbaseTable oldTable(HoldTableForRebuild(xbase.Get(), tableBase));
+    XbaseTable oldTable(HoldTableForRebuild(code, tableBase));
     TemporaryTable temporary(TemporaryTableBase(tableBase));
     {
-        ParseContext context(temporary.Base().c_str(), strTablePath, bPreserveDeleted);
+        ParseContext context(code, temporary.Base().c_str(), strTablePath, bPreserveDeleted);
         ParseDocument(pszXmlPath, context);
         if (!context.Error().empty()) {
             KrThrow(KrString("error in '") + pszXmlPath + "' at line " +
@@ -104,5 +108,5 @@ void XmlToDbf(const char* pszXmlPath, bool bPreserveDeleted) {
     // Cut in half, the swap would leave a table without its memo file.
     StopSignalsHeld held;
     temporary.Keep();
-    ReplaceTable(xbase.Get(), oldTable.Release(), temporary.Base(), tableBase);
+    ReplaceTable(code, oldTable.Release(), temporary.Base(), tableBase);
 }
