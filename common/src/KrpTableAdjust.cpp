@@ -3,13 +3,16 @@
 // The rebuild holds the table alone from start to end: it waits (within the lock time-out) for
 // other processes to close it, and their opens wait until it is done, so that nobody writes into
 // files that are about to be replaced. The new table is built completely under a name of this
-// rebuild's own beside the old one; the engine then puts it in the old one's place so that a
-// crash leaves either table (an open finishes an interrupted replacement). The old index goes
-// with the old records; a table without its index gets a new one from Init.
+// rebuild's own beside the old one (what killed rebuilds of the table left beside it goes once
+// the table is held); the engine then puts it in the old one's place so that a crash leaves
+// either table (an open finishes an interrupted replacement). The old index goes with the old
+// records; a table without its index gets a new one from Init.
 #include <strings.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -38,6 +41,42 @@ void RemoveTemporary(const fs::path& base) {
         for (const char* pszExt : {".dbf", ".fpt", ".cdx"}) {
             if (strcasecmp(path.extension().c_str(), pszExt) == 0) vecFound.push_back(path);
         }
+    }
+    for (const fs::path& path : vecFound) fs::remove(path, ec);
+}
+
+bool AllDigits(std::string_view sv) {
+    return !sv.empty() && sv.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether name is a file of a temporary table that a rebuild of the table strStem built:
+// ".__DBTEMP~<stem>~<pid>-<n>" (this layer's) or ".<stem>~tabulon" (Tabulon's restore), with a
+// data, memo or index extension in any case.
+bool IsTemporaryOf(const std::string& strName, const std::string& strStem) {
+    const size_t stDot = strName.rfind('.');
+    if (stDot == std::string::npos || stDot == 0) return false;
+    const std::string strExt = strName.substr(stDot);
+    if (strcasecmp(strExt.c_str(), ".dbf") != 0 && strcasecmp(strExt.c_str(), ".fpt") != 0 &&
+        strcasecmp(strExt.c_str(), ".cdx") != 0) {
+        return false;
+    }
+    const std::string_view base(strName.data(), stDot);
+    if (base == "." + strStem + "~tabulon") return true;
+    const std::string strPrefix = ".__DBTEMP~" + strStem + "~";
+    if (!base.starts_with(strPrefix)) return false;
+    const std::string_view owner = base.substr(strPrefix.size());
+    const size_t stDash = owner.find('-');
+    return stDash != std::string_view::npos && AllDigits(owner.substr(0, stDash)) &&
+           AllDigits(owner.substr(stDash + 1));
+}
+
+// What rebuilds of this table left when they were killed: only a rebuild that holds the table
+// alone may remove them, as no other rebuild of it can be under way then.
+void RemoveLeftoverTemporaries(const fs::path& dir, const std::string& strStem) {
+    std::vector<fs::path> vecFound;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsTemporaryOf(it->path().filename().string(), strStem)) vecFound.push_back(it->path());
     }
     for (const fs::path& path : vecFound) fs::remove(path, ec);
 }
@@ -100,6 +139,7 @@ KrpTableBase::Adjusted KrpTableBase::AdjustDbStruct(Field4info& fields) {
     // Alone with the table; another process may have rebuilt it meanwhile.
     DATA4* pold = d4openRebuild(pcode4, (dir / strStem).c_str(), _ulLockTimeoutMs);
     if (pold == nullptr) return Adjusted::Failed;
+    RemoveLeftoverTemporaries(dir, strStem);
     _pdata = pold;
     const bool bDiffers = DefinitionDiffers(fields, vecOldField);
     _pdata = nullptr;
@@ -110,7 +150,6 @@ KrpTableBase::Adjusted KrpTableBase::AdjustDbStruct(Field4info& fields) {
 
     // Nobody else knows the new table: exclusive use keeps its appends in memory until the flush.
     const fs::path baseTemp = TemporaryBase(dir, strStem);
-    RemoveTemporary(baseTemp);
     // The one name all rebuilds used before: what an interrupted one left there is of no use.
     RemoveTemporary(dir / "__DBTEMP");
     const int nAccessMode = pcode4->accessMode;

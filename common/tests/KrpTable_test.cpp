@@ -156,6 +156,39 @@ TEST_F(KrpTableTest, RestructuringFollowsTheFieldNamesNotTheirOrder) {
     }
 }
 
+// A rebuild holds the table alone, so no other rebuild of it is under way: what killed rebuilds
+// of this table left (the layer's and Tabulon's, of any process) goes, and nothing of other
+// tables.
+TEST_F(KrpTableTest, RebuildRemovesWhatKilledRebuildsOfTheTableLeftAndNothingElse) {
+    OpenBase();
+    {
+        EventTable old(&_base, true, EventLayout::Older);
+        AddEvents(old, 1, 2);
+    }
+    _base.Close();
+    const std::vector<std::string> vecLeftovers = {
+        ".__DBTEMP~EVENTS~4242-1.dbf", ".__DBTEMP~EVENTS~4242-1.FPT", ".__DBTEMP~EVENTS~17-3.cdx",
+        ".EVENTS~tabulon.DBF", ".EVENTS~tabulon.fpt"};
+    const std::vector<std::string> vecOthers = {
+        ".__DBTEMP~EVENTS2~4242-1.dbf",  // of the table EVENTS2
+        ".__DBTEMP~EVENTS~x~1-1.dbf",    // of the table EVENTS~x
+        ".__DBTEMP~EVENTS~4242-1.txt", ".OTHER~tabulon.dbf", "EVENTS~tabulon.dbf"};
+    for (const std::string& strName : vecLeftovers) std::ofstream(_dir / strName) << "left";
+    for (const std::string& strName : vecOthers) std::ofstream(_dir / strName) << "other";
+
+    OpenBase();
+    EventTable table(&_base);
+    EXPECT_EQ(table.GetCount(), 2);
+    _base.Close();
+    ASSERT_EQ(FileFields(TablePath()), kStandardFields);
+    for (const std::string& strName : vecLeftovers) {
+        EXPECT_FALSE(std::filesystem::exists(_dir / strName)) << strName;
+    }
+    for (const std::string& strName : vecOthers) {
+        EXPECT_TRUE(std::filesystem::exists(_dir / strName)) << strName;
+    }
+}
+
 TEST_F(KrpTableTest, DeletedRecordsAreTakenAgainLowestFirstAndNotCounted) {
     OpenBase();
     EventTable table(&_base);

@@ -22,7 +22,8 @@ std::filesystem::path TemporaryTableBase(const std::filesystem::path& tableBase)
 void RemoveTableFiles(const std::filesystem::path& base);
 
 // Opens the table at tableBase (a path without extension) alone for its rebuild: other programs'
-// opens wait until the rebuild ends. Null when there is no table yet. Raises "the table is in use
+// opens wait until the rebuild ends; what rebuilds of it that were killed left (their temporary
+// tables, of any process) goes. Null when there is no table yet. Raises "the table is in use
 // by another program: <path>; the table was not changed" when others keep it open.
 DATA4* HoldTableForRebuild(CODE4& code, const std::filesystem::path& tableBase);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -423,6 +424,30 @@ TEST_F(TabulonTest, BrokenDocumentKeepsTheOldTableAndLeavesNothingBehind) {
         EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"t.dbf", "t.dbf.xml", "t.fpt"}))
             << c.pszName;
     }
+}
+
+// A restore holds the table alone, so no other rebuild of it is under way: what killed rebuilds
+// of this table left (Tabulon's and the table layer's, of any process) goes, and nothing of
+// other tables.
+TEST_F(TabulonTest, RestoreRemovesWhatKilledRebuildsOfTheTableLeftAndNothingElse) {
+    MakeTable(dir_ / "t.dbf", kAllTypes, kAllTypesRecords);
+    ASSERT_EQ(Run({"t.dbf"}).nExitCode, 0);
+    const std::vector<std::string> vecLeftovers = {".__DBTEMP~t~4242-1.dbf",
+                                                   ".__DBTEMP~t~4242-1.FPT", ".__DBTEMP~t~17-3.cdx",
+                                                   ".t~tabulon.DBF", ".t~tabulon.fpt"};
+    const std::vector<std::string> vecOthers = {".__DBTEMP~t2~4242-1.dbf",  // of the table t2
+                                                ".__DBTEMP~t~x~1-1.dbf",    // of the table t~x
+                                                ".__DBTEMP~t~4242-1.txt", ".u~tabulon.dbf",
+                                                "t~tabulon.dbf"};
+    for (const std::string& strName : vecLeftovers) WriteFile(dir_ / strName, "left");
+    for (const std::string& strName : vecOthers) WriteFile(dir_ / strName, "other");
+
+    TabulonRun run = Run({"t.dbf.xml"});
+    EXPECT_EQ(run.nExitCode, 0) << run.strOutput;
+    std::vector<std::string> vecExpected = {"t.dbf", "t.dbf.xml", "t.fpt"};
+    vecExpected.insert(vecExpected.end(), vecOthers.begin(), vecOthers.end());
+    std::sort(vecExpected.begin(), vecExpected.end());
+    EXPECT_EQ(FilesInDir(), vecExpected);
 }
 
 const char kIgnoredHead[] = "Tabulon: ignored argument(s) after the pattern:";
