@@ -75,7 +75,8 @@ bool IsTemporaryOf(const std::string& strName, const std::string& strStem) {
 void RemoveLeftoverTemporaries(const fs::path& dir, const std::string& strStem) {
     std::vector<fs::path> vecFound;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (IsTemporaryOf(it->path().filename().string(), strStem)) vecFound.push_back(it->path());
     }
     for (const fs::path& path : vecFound) fs::remove(path, ec);
