@@ -126,28 +126,33 @@ int CdxFile::endWrite() {
     return rc;
 }
 
-std::shared_ptr<const Node> CdxFile::node(uint32_t offset, size_t keyLength, char fill) {
+int CdxFile::node(uint32_t offset, size_t keyLength, char fill, std::shared_ptr<const Node>& out) {
     ++visits_;
-    if (auto found = cache_.find(offset); found != cache_.end()) return found->second;
+    if (auto found = cache_.find(offset); found != cache_.end()) {
+        out = found->second;
+        return kSuccess;
+    }
     Page page;
     if (auto held = dirty_.find(offset); held != dirty_.end()) {
         page = held->second;  // the cache was dropped before the page was written
-    } else if (offset % kPageSize != 0 || offset < kHeaderSize ||
-               file_->readAt(offset, std::as_writable_bytes(std::span(page))) !=
-                   static_cast<long long>(kPageSize)) {
-        fail(kErrReading, "index page " + std::to_string(offset));
-        return nullptr;
+    } else if (offset % kPageSize != 0 || offset < kHeaderSize) {
+        return fail(kErrNotIndexFile, "page offset " + std::to_string(offset) + " off the pages");
+    } else if (long long got = file_->readAt(offset, std::as_writable_bytes(std::span(page)));
+               got != static_cast<long long>(kPageSize)) {
+        return got < 0 ? fail(kErrReading, "index page " + std::to_string(offset))
+                       : fail(kErrNotIndexFile,
+                              "page offset " + std::to_string(offset) + " beyond the file");
     } else {
         ++reads_;
     }
     auto decoded = std::make_shared<Node>();
     const char* why = "";
     if (!decodeNode(page, keyLength, fill, *decoded, why)) {
-        fail(kErrNotIndexFile, std::string(why) + " at " + std::to_string(offset));
-        return nullptr;
+        return fail(kErrNotIndexFile, std::string(why) + " at " + std::to_string(offset));
     }
     cache_[offset] = decoded;
-    return decoded;
+    out = std::move(decoded);
+    return kSuccess;
 }
 
 int CdxFile::writeNode(uint32_t offset, Node node, size_t keyLength, char fill) {

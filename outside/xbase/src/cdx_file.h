@@ -41,8 +41,10 @@ public:
     int beginWrite();
     int endWrite();
 
-    // A decoded node; null after reporting when the page cannot be read or decoded.
-    std::shared_ptr<const Node> node(uint32_t offset, size_t keyLength, char fill);
+    // The decoded node at offset. A page that cannot be read or decoded is reported, and its
+    // code given: kErrNotIndexFile for an offset off the pages or a page that is no node,
+    // kErrReading when the file cannot be read.
+    int node(uint32_t offset, size_t keyLength, char fill, std::shared_ptr<const Node>& out);
     int writeNode(uint32_t offset, Node node, size_t keyLength, char fill);
     // The same for a node already encoded into page.
     int writeEncoded(uint32_t offset, Node node, const Page& page);

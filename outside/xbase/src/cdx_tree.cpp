@@ -14,8 +14,15 @@ AtOrAfter atOrAfterEntry(std::string wantKey, uint32_t wantRecNo) {
     };
 }
 
-std::shared_ptr<const Node> Tree::load(uint32_t offset) {
-    return file_.node(offset, keyLength_, fill_);
+// Deeper than any tree of this engine's page and key sizes: a path this long has a cycle.
+constexpr int kMaxDepth = 64;
+
+int Tree::fault(const std::string& what, uint32_t offset) {
+    return file_.report(kErrNotIndexFile, what + " at " + std::to_string(offset));
+}
+
+int Tree::load(uint32_t offset, std::shared_ptr<const Node>& out) {
+    return file_.node(offset, keyLength_, fill_, out);
 }
 
 int Tree::root(uint32_t& out) {
@@ -33,9 +40,9 @@ int Tree::descend(const AtOrAfter& atOrAfter, std::vector<Step>& path) {
     path.clear();
     uint32_t offset = 0;
     if (int rc = root(offset); rc != kSuccess) return rc;
-    for (int depth = 0; depth < 64; ++depth) {
-        std::shared_ptr<const Node> node = load(offset);
-        if (!node) return kErrNotIndexFile;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        std::shared_ptr<const Node> node;
+        if (int rc = load(offset, node); rc != kSuccess) return rc;
         const auto& entries = node->entries;
         size_t lo = 0;
         size_t hi = entries.size();
@@ -52,10 +59,10 @@ int Tree::descend(const AtOrAfter& atOrAfter, std::vector<Step>& path) {
         if (!leaf && lo == entries.size() && lo > 0) lo = entries.size() - 1;
         path.push_back({offset, node, lo});
         if (leaf) return kSuccess;
-        if (entries.empty()) return kErrNotIndexFile;
+        if (entries.empty()) return fault("empty interior node", offset);
         offset = entries[lo].child;
     }
-    return kErrNotIndexFile;  // deeper than any real tree: a cycle
+    return fault("cycle of child pointers", offset);
 }
 
 int Tree::find(const AtOrAfter& atOrAfter, Cursor& out) {
@@ -66,34 +73,33 @@ int Tree::find(const AtOrAfter& atOrAfter, Cursor& out) {
     out.leafOffset = path.back().offset;
     out.index = path.back().index;
     if (out.index < out.leaf->entries.size()) return kSuccess;
-    out.index = out.leaf->entries.empty() ? 0 : out.leaf->entries.size() - 1;
-    if (out.leaf->entries.empty()) {
-        out.leaf = nullptr;
-        return kEof;
-    }
-    return next(out);
+    return sibling(out, true);  // past the leaf's last entry: the place starts the next leaf
 }
 
 int Tree::edge(bool toLast, Cursor& out) {
     uint32_t offset = 0;
     if (int rc = root(offset); rc != kSuccess) return rc;
-    for (int depth = 0; depth < 64; ++depth) {
-        std::shared_ptr<const Node> node = load(offset);
-        if (!node) return kErrNotIndexFile;
-        if (node->entries.empty()) {
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        std::shared_ptr<const Node> node;
+        if (int rc = load(offset, node); rc != kSuccess) {
             out.leaf = nullptr;
-            return node->leaf() ? kEof : kErrNotIndexFile;
+            return rc;
         }
-        size_t index = toLast ? node->entries.size() - 1 : 0;
         if (node->leaf()) {
             out.leaf = node;
             out.leafOffset = offset;
-            out.index = index;
+            if (node->entries.empty()) return sibling(out, !toLast);
+            out.index = toLast ? node->entries.size() - 1 : 0;
             return kSuccess;
         }
-        offset = node->entries[index].child;
+        if (node->entries.empty()) {
+            out.leaf = nullptr;
+            return fault("empty interior node", offset);
+        }
+        offset = node->entries[toLast ? node->entries.size() - 1 : 0].child;
     }
-    return kErrNotIndexFile;
+    out.leaf = nullptr;
+    return fault("cycle of child pointers", offset);
 }
 
 int Tree::first(Cursor& out) {
@@ -111,19 +117,7 @@ int Tree::next(Cursor& cursor) {
         ++cursor.index;
         return kSuccess;
     }
-    for (uint32_t offset = cursor.leaf->right; offset != kNoPage;) {
-        std::shared_ptr<const Node> node = load(offset);
-        if (!node) return kErrNotIndexFile;
-        if (!node->entries.empty()) {
-            cursor.leaf = std::move(node);
-            cursor.leafOffset = offset;
-            cursor.index = 0;
-            return kSuccess;
-        }
-        offset = node->right;
-    }
-    cursor.leaf = nullptr;
-    return kEof;
+    return sibling(cursor, true);
 }
 
 int Tree::previous(Cursor& cursor) {
@@ -132,16 +126,30 @@ int Tree::previous(Cursor& cursor) {
         --cursor.index;
         return kSuccess;
     }
-    for (uint32_t offset = cursor.leaf->left; offset != kNoPage;) {
-        std::shared_ptr<const Node> node = load(offset);
-        if (!node) return kErrNotIndexFile;
+    return sibling(cursor, false);
+}
+
+int Tree::sibling(Cursor& cursor, bool toRight) {
+    uint32_t from = cursor.leafOffset;
+    for (uint32_t offset = toRight ? cursor.leaf->right : cursor.leaf->left; offset != kNoPage;) {
+        std::shared_ptr<const Node> node;
+        if (int rc = load(offset, node); rc != kSuccess) {
+            cursor.leaf = nullptr;
+            return rc;
+        }
+        // A link that does not lead back is a cycle or a pointer into another level or tree.
+        if (!node->leaf() || (toRight ? node->left : node->right) != from) {
+            cursor.leaf = nullptr;
+            return fault("leaf sibling links", offset);
+        }
         if (!node->entries.empty()) {
-            cursor.index = node->entries.size() - 1;
+            cursor.index = toRight ? 0 : node->entries.size() - 1;
             cursor.leaf = std::move(node);
             cursor.leafOffset = offset;
             return kSuccess;
         }
-        offset = node->left;
+        from = offset;
+        offset = toRight ? node->right : node->left;
     }
     cursor.leaf = nullptr;
     return kEof;

@@ -70,6 +70,11 @@ private:
     };
     int descend(const AtOrAfter& atOrAfter, std::vector<Step>& path);
     int edge(bool toLast, Cursor& out);
+    // Moves the cursor to the nearest leaf on that side that has entries (kEof: none). Each leaf
+    // on the way must link back to the one before it.
+    int sibling(Cursor& cursor, bool toRight);
+    // Reports a structure fault of the tree found at offset; gives its code.
+    int fault(const std::string& what, uint32_t offset);
     // Writes node in place of path[level] (inserted: where an entry went in, for the split).
     int store(std::vector<Step>& path, size_t level, Node node, size_t inserted);
     int split(std::vector<Step>& path, size_t level, Node node, size_t inserted);
@@ -86,7 +91,8 @@ private:
     // Writes the held-back entries as packed leaves and interior levels in place of the empty
     // root leaf at rootOffset.
     int build(uint32_t rootOffset, PendingEntries::Reader& entries);
-    std::shared_ptr<const Node> load(uint32_t offset);
+    // The node at offset; a page that is none has been reported, its code given.
+    int load(uint32_t offset, std::shared_ptr<const Node>& out);
 
     CdxFile& file_;
     uint32_t header_;

@@ -70,8 +70,8 @@ int Tree::settle() {
     if (int rc = file_.beginWrite(); rc != kSuccess) return rc;
     uint32_t rootOffset = 0;
     int rc = root(rootOffset);
-    std::shared_ptr<const Node> rootNode = rc == kSuccess ? load(rootOffset) : nullptr;
-    if (rc == kSuccess && !rootNode) rc = kErrNotIndexFile;
+    std::shared_ptr<const Node> rootNode;
+    if (rc == kSuccess) rc = load(rootOffset, rootNode);
     if (rc == kSuccess && rootNode->leaf() && rootNode->entries.empty()) {
         rc = build(rootOffset, entries);
     } else {

@@ -62,7 +62,7 @@ int Tree::store(std::vector<Step>& path, size_t level, Node node, size_t inserte
 int Tree::updateParents(std::vector<Step>& path, size_t level, const Entry& last) {
     Node parent = *path[level].node;
     size_t i = path[level].index;
-    if (i >= parent.entries.size()) return kErrNotIndexFile;
+    if (i >= parent.entries.size()) return fault("interior entry missing", path[level].offset);
     if (sameEntry(parent.entries[i], last)) return kSuccess;
     parent.entries[i].key = last.key;
     parent.entries[i].recNo = last.recNo;
@@ -127,8 +127,8 @@ int Tree::rebalance(std::vector<Step>& path, size_t level, const Node& node, boo
     for (bool toLeft : {true, false}) {
         if (toLeft ? i == 0 : i + 1 >= siblings.size()) continue;
         const size_t j = toLeft ? i - 1 : i + 1;
-        std::shared_ptr<const Node> neighbour = load(siblings[j].child);
-        if (!neighbour) return kErrNotIndexFile;
+        std::shared_ptr<const Node> neighbour;
+        if (int rc = load(siblings[j].child, neighbour); rc != kSuccess) return rc;
         const size_t m = neighbour->entries.size();
         if (m + 2 > n) continue;
         // Half the difference in entries; fewer when the keys take more room over there.
@@ -187,8 +187,8 @@ int Tree::dropFromParent(std::vector<Step>& path, size_t level) {
 
 int Tree::collapseRoot(uint32_t rootOffset, uint32_t child) {
     for (;;) {
-        std::shared_ptr<const Node> current = load(child);
-        if (!current) return kErrNotIndexFile;
+        std::shared_ptr<const Node> current;
+        if (int rc = load(child, current); rc != kSuccess) return rc;
         Node node = *current;
         node.attributes |= kNodeRoot;
         if (int rc = file_.writeNode(child, node, keyLength_, fill_); rc != kSuccess) return rc;
@@ -201,8 +201,8 @@ int Tree::collapseRoot(uint32_t rootOffset, uint32_t child) {
 }
 
 int Tree::relink(uint32_t offset, bool leftLink, uint32_t to) {
-    std::shared_ptr<const Node> current = load(offset);
-    if (!current) return kErrNotIndexFile;
+    std::shared_ptr<const Node> current;
+    if (int rc = load(offset, current); rc != kSuccess) return rc;
     Node node = *current;
     (leftLink ? node.left : node.right) = to;
     return file_.writeNode(offset, node, keyLength_, fill_);

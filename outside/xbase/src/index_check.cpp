@@ -57,8 +57,8 @@ private:
             problem("page " + std::to_string(offset) + " reached twice");
             return std::nullopt;
         }
-        std::shared_ptr<const Node> node = file_.node(offset, tree_.keyLength(), tree_.fill());
-        if (!node) {
+        std::shared_ptr<const Node> node;
+        if (file_.node(offset, tree_.keyLength(), tree_.fill(), node) != kSuccess) {
             problem("page " + std::to_string(offset) + " unreadable");
             return std::nullopt;
         }
@@ -137,7 +137,12 @@ int checkIndex(CdxIndex& index, const ProblemReport& report) {
         Tag& tag = index.tags()[i];
         TreeCheck check(file, tag.tree(), tag.info().name, report);
         uint32_t root = 0;
-        if (tag.tree().root(root) == kSuccess) check.run(root);
+        if (tag.tree().root(root) == kSuccess) {
+            check.run(root);
+        } else {
+            ++problems;  // the tag's header could not be read: none of its entries can be
+            report("tag " + tag.info().name + ": root unreadable");
+        }
         problems += check.problems();
         std::vector<Entry>& want = wanted[i];
         std::sort(want.begin(), want.end(), before);

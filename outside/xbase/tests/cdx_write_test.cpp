@@ -387,9 +387,10 @@ TEST_F(CdxWriteTest, ShrunkTagCollapsesToARootLeaf) {
     cdx::Tag& tag = *d4tag(t, "NAME")->tag;
     uint32_t root = 0;
     ASSERT_EQ(tag.tree().root(root), 0);
-    auto node =
-        d4tag(t, "NAME")->index->cdx->file().node(root, tag.tree().keyLength(), tag.tree().fill());
-    ASSERT_NE(node, nullptr);
+    std::shared_ptr<const cdx::Node> node;
+    ASSERT_EQ(d4tag(t, "NAME")->index->cdx->file().node(root, tag.tree().keyLength(),
+                                                        tag.tree().fill(), node),
+              0);
     EXPECT_TRUE(node->leaf() && node->root());
     EXPECT_EQ(node->entries.size(), 5u);
     ASSERT_EQ(d4close(t), 0);
