@@ -221,9 +221,10 @@ TEST_F(DriverAppTest, CursorsWalkTheDataSections) {
 
         CHILD_CHECK(SdCreateCursor("TempSd") == 0 && SdOpenCursor("TempSd") == 0);
         std::string members;
-        for (SdFetchFirstEntry("TempSd", &entry); entry; SdFetchNextEntry("TempSd", &entry)) {
+        for (int r = SdFetchFirstEntry("TempSd", &entry); entry;
+             r = SdFetchNextEntry("TempSd", &entry)) {
             TFTEXT id{}, point{};
-            CHILD_CHECK(SdGetId(entry, &id) == 0 && SdGetPointId(entry, &point) == 0);
+            CHILD_CHECK(r == 0 && SdGetId(entry, &id) == 0 && SdGetPointId(entry, &point) == 0);
             members += std::string(id.szText) + "/" + point.szText + ";";
         }
         CHILD_CHECK(members == "Heating/TEMP_FLOW;Heating/TEMP_RETURN;Water/PUMP_1;Water/LEVEL;");

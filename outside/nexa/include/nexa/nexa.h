@@ -107,26 +107,28 @@ enum {
 // pszServerPath is kept for the record only: the server is the one that runs for this user (see the
 // module's README). DosvConnectDrv gives a negative number when no server runs. DosvDisconnectDrv
 // detaches the driver as a whole; queued messages are dropped with it.
-int DosvConnectDrv(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations);
-int DosvConnectDrvEx(const char* pszDriver, const char* pszServerPath, const uint16_t* pusStations,
-                     uint32_t ulFlags);
+[[nodiscard]] int DosvConnectDrv(const char* pszDriver, const char* pszServerPath,
+                                 const uint16_t* pusStations);
+[[nodiscard]] int DosvConnectDrvEx(const char* pszDriver, const char* pszServerPath,
+                                   const uint16_t* pusStations, uint32_t ulFlags);
 int DosvDisconnectDrv(const uint16_t* pusStations);
 
 // Driver queue. A message is a kind word (low 16 bits the type, high 16 bits a parameter) and two
 // words. Messages 9, 16 and 24 carry a list; their W2 is then a handle for DrvGetAcknList,
 // DrvGetRelLimits or DrvGetFtrans, valid until the matching Free call.
-int DrvQueryQueue(uint32_t* pulCount);
-int DrvReadQueue(uint32_t* pulKind, uint32_t* pulW1, uint32_t* pulW2);
+[[nodiscard]] int DrvQueryQueue(uint32_t* pulCount);
+[[nodiscard]] int DrvReadQueue(uint32_t* pulKind, uint32_t* pulW1, uint32_t* pulW2);
 // As DrvReadQueue, waiting up to ulWaitMs for a message to arrive.
-int DrvReadQueueEx(uint32_t* pulKind, uint32_t* pulW1, uint32_t* pulW2, uint32_t ulWaitMs);
+[[nodiscard]] int DrvReadQueueEx(uint32_t* pulKind, uint32_t* pulW1, uint32_t* pulW2,
+                                 uint32_t ulWaitMs);
 // Queues a message for the named driver (null or "" = the driver this process attached).
 int DrvWriteQueueFiFo(const char* pszDriver, uint32_t ulKind, uint32_t ulW1, uint32_t ulW2);
 int DrvWriteQueueLiFo(const char* pszDriver, uint32_t ulKind, uint32_t ulW1, uint32_t ulW2);
 
 // The list behind a handle, or null when the handle is unknown, returned, or of another kind.
-ACKNENTRY* DrvGetAcknList(uint32_t ulHandle);
-RELLIMIT* DrvGetRelLimits(uint32_t ulHandle);
-FTRANS* DrvGetFtrans(uint32_t ulHandle);
+[[nodiscard]] ACKNENTRY* DrvGetAcknList(uint32_t ulHandle);
+[[nodiscard]] RELLIMIT* DrvGetRelLimits(uint32_t ulHandle);
+[[nodiscard]] FTRANS* DrvGetFtrans(uint32_t ulHandle);
 int FreeAcknList(uint32_t ulHandle);
 int FreeRelLimits(uint32_t ulHandle);
 int FreeFtrans(uint32_t ulHandle);
@@ -163,44 +165,45 @@ int NexaProcessWatchdog(const char* pszProgram);
 int DoGetValue(OBJNUM obj, FVAL* pfvValue);
 int DoGetStatus(OBJNUM obj, TFVAL* ptfStatus);
 // Gives 0 and {NEXA_TAG_LONG, number} for a known point id.
-int DoGetObjNum(const char* pszPointId, TFVAL* ptfNumber);
+[[nodiscard]] int DoGetObjNum(const char* pszPointId, TFVAL* ptfNumber);
 // The object number, 0 when the name is null, empty or names no object.
-OBJNUM DoGetObjNumHelper(const char* pszPointId);
-int DoGetObjTyp(OBJNUM obj, TFVAL* ptfType);
-int DoIsRefObj(OBJNUM obj, TFVAL* ptfIsRef);
-int DoGetStationId(OBJNUM obj, TFVAL* ptfStation);
-int DoGetPoValAdr(OBJNUM obj, TFTEXT* ptxAddress);
-int DoGetPointId(OBJNUM obj, TFTEXT* ptxPointId);
-int DoGetDescr(OBJNUM obj, TFTEXT* ptxDescr);
-int DoGetTechId(OBJNUM obj, TFTEXT* ptxTechId);
-int DoGetStationDescr(OBJNUM obj, TFTEXT* ptxDescr);
+[[nodiscard]] OBJNUM DoGetObjNumHelper(const char* pszPointId);
+[[nodiscard]] int DoGetObjTyp(OBJNUM obj, TFVAL* ptfType);
+[[nodiscard]] int DoIsRefObj(OBJNUM obj, TFVAL* ptfIsRef);
+[[nodiscard]] int DoGetStationId(OBJNUM obj, TFVAL* ptfStation);
+[[nodiscard]] int DoGetPoValAdr(OBJNUM obj, TFTEXT* ptxAddress);
+[[nodiscard]] int DoGetPointId(OBJNUM obj, TFTEXT* ptxPointId);
+[[nodiscard]] int DoGetDescr(OBJNUM obj, TFTEXT* ptxDescr);
+[[nodiscard]] int DoGetTechId(OBJNUM obj, TFTEXT* ptxTechId);
+[[nodiscard]] int DoGetStationDescr(OBJNUM obj, TFTEXT* ptxDescr);
 // Object record {NEXA_TAG_OBJECT, number}, attribute record {NEXA_TAG_ATTRIBUTE, attribute};
 // the result is {NEXA_TAG_LONG, 1} when the object carries the attribute, else {NEXA_TAG_LONG, 0}.
-int DoGetAttribute(const TFVAL* ptfObject, const TFVAL* ptfAttribute, TFVAL* ptfResult);
+[[nodiscard]] int DoGetAttribute(const TFVAL* ptfObject, const TFVAL* ptfAttribute,
+                                 TFVAL* ptfResult);
 
 // Applications. pszProjectPath is the DO file's path without its extension. With no server
 // running, the DO file is read here, read-only, and the queries answer from it.
-int DosvConnectApp(const char* pszApplication, const char* pszProjectPath);
-int DosvSetLanguage(char chLanguage);
+[[nodiscard]] int DosvConnectApp(const char* pszApplication, const char* pszProjectPath);
+[[nodiscard]] int DosvSetLanguage(char chLanguage);
 int DosvDisconnectApp(void);
 
 // Cursors over the data sections. Sd cursors give one entry per member (id = section name, point
 // id = the member's), SdDir cursors one entry per section (id = its name). A fetch gives a null
 // entry at the end; entries stay valid until the cursor is closed.
 typedef struct SDENTRY SDENTRY;
-int SdCreateCursor(const char* pszCursor);
-int SdOpenCursor(const char* pszCursor);
+[[nodiscard]] int SdCreateCursor(const char* pszCursor);
+[[nodiscard]] int SdOpenCursor(const char* pszCursor);
 int SdFetchFirstEntry(const char* pszCursor, SDENTRY** ppEntry);
 int SdFetchNextEntry(const char* pszCursor, SDENTRY** ppEntry);
-int SdGetId(const SDENTRY* pEntry, TFTEXT* ptxId);
-int SdGetPointId(const SDENTRY* pEntry, TFTEXT* ptxPointId);
+[[nodiscard]] int SdGetId(const SDENTRY* pEntry, TFTEXT* ptxId);
+[[nodiscard]] int SdGetPointId(const SDENTRY* pEntry, TFTEXT* ptxPointId);
 int SdCloseCursor(const char* pszCursor);
 int SdDeleteCursor(const char* pszCursor);
-int SdDirCreateCursor(const char* pszCursor);
-int SdDirOpenCursor(const char* pszCursor);
+[[nodiscard]] int SdDirCreateCursor(const char* pszCursor);
+[[nodiscard]] int SdDirOpenCursor(const char* pszCursor);
 int SdDirFetchFirstEntry(const char* pszCursor, SDENTRY** ppEntry);
 int SdDirFetchNextEntry(const char* pszCursor, SDENTRY** ppEntry);
-int SdDirGetId(const SDENTRY* pEntry, TFTEXT* ptxId);
+[[nodiscard]] int SdDirGetId(const SDENTRY* pEntry, TFTEXT* ptxId);
 int SdDirCloseCursor(const char* pszCursor);
 int SdDirDeleteCursor(const char* pszCursor);
 

@@ -23,8 +23,8 @@ struct Destination {
 
 // Queues a message at the tail (or the head) of the driver's queue. Messages 9, 16 and 24 may
 // carry their list (hasList); the driver then finds a handle in W2.
-int WriteMessage(const Destination& to, bool head, uint32_t kind, uint32_t w1, uint32_t w2,
-                 bool hasList, std::span<const uint8_t> list);
+[[nodiscard]] int WriteMessage(const Destination& to, bool head, uint32_t kind, uint32_t w1,
+                               uint32_t w2, bool hasList, std::span<const uint8_t> list);
 
 struct ObjectRow {
     uint16_t number = 0;
@@ -41,7 +41,7 @@ struct ObjectRow {
 };
 // Objects from number `from` on, at most `most` of them: the server sends up to 256 at a time,
 // fewer where more would not fit in one reply.
-int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows);
+[[nodiscard]] int ListObjects(uint16_t from, uint16_t most, std::vector<ObjectRow>& rows);
 
 // What an object holds beyond its listing row.
 struct ObjectDetail {
@@ -56,7 +56,7 @@ struct ObjectDetail {
     std::vector<Limit> limits;  // ascending limit numbers
 };
 // Fetches the limits page by page, however many the object has.
-int ShowObject(uint16_t number, ObjectDetail& detail);
+[[nodiscard]] int ShowObject(uint16_t number, ObjectDetail& detail);
 
 struct DriverRow {
     std::string name;
@@ -71,7 +71,7 @@ struct DriverRow {
     int32_t ftransResult = 0;
     uint32_t ftransCount = 0;
 };
-int ListDrivers(std::vector<DriverRow>& rows);
+[[nodiscard]] int ListDrivers(std::vector<DriverRow>& rows);
 
 struct StationRow {
     uint16_t number = 0;
@@ -79,10 +79,10 @@ struct StationRow {
     uint8_t state = 0;
     std::string owner;
 };
-int ListStations(std::vector<StationRow>& rows);
+[[nodiscard]] int ListStations(std::vector<StationRow>& rows);
 
 // The last station time a driver sent (DoDrvSetTime); NEXA_ERR_EMPTY before the first one.
-int StationTime(std::array<uint8_t, 12>& time);
+[[nodiscard]] int StationTime(std::array<uint8_t, 12>& time);
 
 struct WatchdogRow {
     std::string program;
@@ -90,7 +90,7 @@ struct WatchdogRow {
     uint32_t count = 0;
     uint32_t ageMs = 0;
 };
-int ListWatchdogs(std::vector<WatchdogRow>& rows);
+[[nodiscard]] int ListWatchdogs(std::vector<WatchdogRow>& rows);
 
 struct SeenRow {
     bool driver = true;
@@ -100,10 +100,10 @@ struct SeenRow {
     uint32_t sinceAttachMs = 0;
     uint32_t sinceLastMs = 0;
 };
-int ListSeen(std::vector<SeenRow>& rows);
+[[nodiscard]] int ListSeen(std::vector<SeenRow>& rows);
 
 // Asks the server to stop; it answers first.
-int Shutdown();
+[[nodiscard]] int Shutdown();
 
 // Forgets the connection of this process (the next call connects anew).
 void Disconnect();
