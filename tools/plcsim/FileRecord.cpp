@@ -82,9 +82,8 @@ std::vector<uint8_t> ShortRecordTelegram(const TelegramHead& head, FileKind kind
     Put16(telegram, static_cast<uint16_t>(stLength));
     Put32(telegram, ulValue);
     if (sap) Put16(telegram, *sap);
-    const auto usBlockLength = static_cast<uint16_t>(telegram.size() - kHeaderSize);
-    telegram[kHeaderSize + 1] = static_cast<uint8_t>(usBlockLength >> 8);
-    telegram[kHeaderSize + 2] = static_cast<uint8_t>(usBlockLength);
+    TgPut16(&telegram[TG_FIRST_BLOCK + BLOCK_LENGTH],
+            static_cast<uint16_t>(telegram.size() - TG_FIRST_BLOCK));
     return telegram;
 }
 

@@ -341,9 +341,9 @@ std::optional<std::string> ScenarioParser::StationStep(const Words& words, Step&
         case StepKind::kSend: {
             const auto bytes = ParseHexBytes(Words(words.begin() + 1, words.end()));
             if (!bytes) return std::string("send takes pairs of hexadecimal digits");
-            if (bytes->size() < kHeaderSize || bytes->size() > kMaxTelegram) {
-                return "a telegram has " + std::to_string(kHeaderSize) + " to " +
-                       std::to_string(kMaxTelegram) + " bytes";
+            if (bytes->size() < TG_HEADER_SIZE || bytes->size() > FDL_MAX_TELEGRAM) {
+                return "a telegram has " + std::to_string(TG_HEADER_SIZE) + " to " +
+                       std::to_string(FDL_MAX_TELEGRAM) + " bytes";
             }
             step.bytes = *bytes;
             return std::nullopt;

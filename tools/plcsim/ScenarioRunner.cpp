@@ -151,8 +151,8 @@ bool ScenarioRunner::ExecuteAt(Station& station, const Step& step) {
             station.Queue(StringTelegram(station.Head(kBlockString), object->number, step.text));
             break;
         case StepKind::kTime:
-            station.Queue(
-                TimeTelegram(station.Head(kBlockTime, kTimeBroadcast), step.time.value_or(Now())));
+            station.Queue(TimeTelegram(station.Head(kBlockTime, TG_TIME_BROADCAST),
+                                       step.time.value_or(Now())));
             break;
         case StepKind::kAlive:
             station.Queue(AliveTelegram(station.Head(kBlockAlive), step.flag));

@@ -76,8 +76,9 @@ void Station::SetAnswering(bool bAnswering) {
 }
 
 TelegramHead Station::Head(uint8_t ucType, std::optional<uint8_t> destination) {
-    const uint8_t ucTo = destination.value_or(config_.bBroadcast ? kAllStations : config_.driver);
-    return {ucTo, config_.address, sequences_[ucType % kSequenceCount]++};
+    const uint8_t ucTo =
+        destination.value_or(config_.bBroadcast ? uint8_t{TG_ALL_STATIONS} : config_.driver);
+    return {ucTo, config_.address, sequences_[ucType % BLOCK_TYPE_COUNT]++};
 }
 
 void Station::Queue(std::vector<uint8_t> telegram, bool bRaw) {
@@ -123,7 +124,8 @@ void Station::Poll(Clock::time_point now) {
 }
 
 std::optional<size_t> Station::Transmit(const std::vector<uint8_t>& telegram) {
-    const uint8_t ucRemote = ToAllStations(telegram) ? kAllStations : telegram[kPosDestination];
+    const uint8_t ucRemote =
+        ToAllStations(telegram) ? uint8_t{TG_ALL_STATIONS} : telegram[TG_DESTINATION];
     for (size_t stBus = 0; stBus < links_.size(); ++stBus) {
         if (!links_[stBus]) continue;
         if (links_[stBus]->SendData(ucRemote, config_.sap, telegram)) {
@@ -143,7 +145,7 @@ void Station::Take(size_t stBus, const FdlBlock& block, Clock::time_point now) {
     const uint16_t usService = FdlGet16(block.data(), FDL_RB_SERVICE);
     const uint16_t usStatus = FdlGet16(block.data(), FDL_RB_LINK_STATUS);
     if (block[FDL_RB_OPCODE] == FDL_OPCODE_CONFIRMATION) {
-        const uint8_t ucType = block[FDL_RB_TELEGRAM + kHeaderSize];
+        const uint8_t ucType = block[size_t{FDL_RB_TELEGRAM} + TG_FIRST_BLOCK + BLOCK_TYPE];
         if (usService == FDL_SDA && (ucType == kBlockAlive || ucType == kBlockFile) &&
             acPastQueue_[stBus] > 0) {
             --acPastQueue_[stBus];
@@ -181,13 +183,14 @@ void Station::Process(size_t stBus, uint8_t ucRemote, std::span<const uint8_t> t
     // Only the driver commands the station: a telegram of another station, or one whose source
     // byte does not name the station it came from, is not acted on.
     const std::string prefix = "station " + std::to_string(config_.address) + " ignores a telegram";
-    if (telegram.size() < kHeaderSize || ucRemote != config_.driver ||
-        telegram[kPosSource] != ucRemote) {
+    if (telegram.size() < TG_HEADER_SIZE || ucRemote != config_.driver ||
+        telegram[TG_SOURCE] != ucRemote) {
         log_.Note(prefix + " not from the driver");
         return;
     }
-    if (telegram[kPosDestination] != config_.address && telegram[kPosDestination] != kAllStations) {
-        log_.Note(prefix + " for " + std::to_string(telegram[kPosDestination]));
+    if (telegram[TG_DESTINATION] != config_.address &&
+        telegram[TG_DESTINATION] != TG_ALL_STATIONS) {
+        log_.Note(prefix + " for " + std::to_string(telegram[TG_DESTINATION]));
         return;
     }
     const auto blocks = SplitBlocks(telegram);
@@ -279,7 +282,7 @@ void Station::Interrogation() {
 
 void Station::WriteValues(std::span<const uint8_t> records) {
     for (size_t i = 0; i + kWriteRecordSize <= records.size(); i += kWriteRecordSize) {
-        const uint16_t usObject = Get16(&records[i]);
+        const uint16_t usObject = TgGet16(&records[i]);
         const auto found = objects_.find(usObject);
         if (found == objects_.end() || found->second.station != config_.address) {
             log_.Note("station " + std::to_string(config_.address) + " has no object " +
@@ -287,7 +290,7 @@ void Station::WriteValues(std::span<const uint8_t> records) {
             continue;
         }
         PlcObject& object = found->second;
-        object.value = Get32(&records[i + 2]);
+        object.value = TgGet32(&records[i + 2]);
         ++counters_.written;
         // The echo tells the server the value the station now holds.
         Queue(ValueTelegram(Head(kBlockValue), object.number, object.value, object.word));

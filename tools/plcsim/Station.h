@@ -71,7 +71,7 @@ private:
     StationCounters counters_;
     StationSender sender_;
     std::vector<std::unique_ptr<BusLink>> links_;  // by bus index; empty when not joined
-    std::array<uint8_t, kSequenceCount> sequences_{};
+    std::array<uint8_t, BLOCK_TYPE_COUNT> sequences_{};
     bool bAnswering_ = true;
     std::optional<FileReceiver> files_;
     // Answers sent past the sender, per bus, whose confirmations are not the sender's.

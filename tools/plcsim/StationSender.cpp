@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kConfirmTime{2000};
 }  // namespace
 
 bool ToAllStations(const std::vector<uint8_t>& telegram) {
-    return telegram[kPosDestination] >= kAllStations;
+    return telegram[TG_DESTINATION] >= TG_ALL_STATIONS;
 }
 
 StationSender::StationSender(uint32_t ulAckMs, uint32_t cMaxRepeats, StationCounters& counters)
@@ -51,7 +51,7 @@ void StationSender::Confirmed(size_t stBus, uint16_t usLinkStatus, Clock::time_p
 }
 
 void StationSender::Acknowledged(uint8_t ucSequence) {
-    if (state_ != State::kAcknowledging || queue_.front().telegram[kPosSequence] != ucSequence) {
+    if (state_ != State::kAcknowledging || queue_.front().telegram[TG_SEQUENCE] != ucSequence) {
         return;
     }
     ++counters_.acknowledged;
@@ -74,7 +74,7 @@ void StationSender::Failed(Clock::time_point now, bool bPause) {
         return;
     }
     ++cRepeats_;
-    head.telegram[kPosRepeat] = static_cast<uint8_t>(cRepeats_);
+    head.telegram[TG_REPEAT] = static_cast<uint8_t>(cRepeats_);
     state_ = bPause ? State::kPausing : State::kReady;
     deadline_ = now + ackTime_;
 }

@@ -22,9 +22,8 @@ public:
     }
 
     std::vector<uint8_t> Finish() {
-        const auto usBlockLength = static_cast<uint16_t>(bytes_.size() - kHeaderSize);
-        bytes_[kHeaderSize + 1] = static_cast<uint8_t>(usBlockLength >> 8);
-        bytes_[kHeaderSize + 2] = static_cast<uint8_t>(usBlockLength);
+        TgPut16(&bytes_[TG_FIRST_BLOCK + BLOCK_LENGTH],
+                static_cast<uint16_t>(bytes_.size() - TG_FIRST_BLOCK));
         return std::move(bytes_);
     }
 
@@ -110,15 +109,16 @@ std::vector<uint8_t> StringTelegram(const TelegramHead& head, uint16_t usObject,
 }
 
 std::optional<std::vector<Block>> SplitBlocks(std::span<const uint8_t> telegram) {
-    if (telegram.size() < kHeaderSize) return std::nullopt;
+    if (telegram.size() < TG_HEADER_SIZE) return std::nullopt;
     std::vector<Block> blocks;
-    size_t stPos = kHeaderSize;
+    size_t stPos = TG_FIRST_BLOCK;
     while (stPos < telegram.size()) {
-        if (telegram.size() - stPos < kBlockHeaderSize) return std::nullopt;
-        const uint16_t usLength = Get16(&telegram[stPos + 1]);
-        if (usLength < kBlockHeaderSize || usLength > telegram.size() - stPos) return std::nullopt;
-        blocks.push_back({telegram[stPos], telegram[stPos + 3],
-                          telegram.subspan(stPos + kBlockHeaderSize, usLength - kBlockHeaderSize)});
+        if (telegram.size() - stPos < BLOCK_HEADER_SIZE) return std::nullopt;
+        const uint16_t usLength = TgGet16(&telegram[stPos + BLOCK_LENGTH]);
+        if (usLength < BLOCK_HEADER_SIZE || usLength > telegram.size() - stPos) return std::nullopt;
+        blocks.push_back(
+            {telegram[stPos + BLOCK_TYPE], telegram[stPos + BLOCK_RECORD_SIZE],
+             telegram.subspan(stPos + BLOCK_HEADER_SIZE, usLength - BLOCK_HEADER_SIZE)});
         stPos += usLength;
     }
     return blocks;

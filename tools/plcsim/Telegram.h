@@ -1,14 +1,5 @@
-// Telegrams between the stations and the driver: a 6-byte header and blocks of records, numbers
-// inside records big-endian.
-//
-// | byte | field       | meaning                                                              |
-// |------|-------------|----------------------------------------------------------------------|
-// | 0    | destination | station address; 127 all stations; 128 a station's time broadcast   |
-// | 1    | source      | sender's address                                                     |
-// | 2    | sequence    | sender's counter for the block type, per telegram (8-bit, wraps)     |
-// | 3    | repeat      | 0 when first sent, one more with every repeat                        |
-// | 4, 5 | -           | 0                                                                    |
-// | 6..  | blocks      | type, length (u16 BE, with this 4-byte header), record size, records |
+// The telegrams a station builds and the blocks of those it receives. The header and block layout
+// is linkcore/telegram.h.
 //
 // Records the station builds (after the block header):
 //
@@ -36,14 +27,10 @@
 #include <vector>
 
 #include "PlcObject.h"
+#include "linkcore/fdl_rb.h"
+#include "linkcore/telegram.h"
 
 namespace plcsim {
-
-constexpr uint8_t kAllStations = 127;
-constexpr uint8_t kTimeBroadcast = 128;
-constexpr uint8_t kHeaderSize = 6;
-constexpr uint8_t kBlockHeaderSize = 4;
-constexpr uint8_t kSequenceCount = 27;  // sequence counters, indexed by block type
 
 enum BlockType : uint8_t {
     kBlockAck = 1,
@@ -59,14 +46,9 @@ enum BlockType : uint8_t {
     kBlockWriteValue = 23,
 };
 
-enum : size_t {
-    kPosDestination = 0,
-    kPosSource = 1,
-    kPosSequence = 2,
-    kPosRepeat = 3,
-    kMaxTelegram = 246,  // what one send-data request carries
-    kMaxStringText = kMaxTelegram - kHeaderSize - kBlockHeaderSize - 6,
-};
+// What a string record's text may hold once the header, the block header and the record's own
+// six bytes are in the telegram.
+constexpr size_t kMaxStringText = size_t{FDL_MAX_TELEGRAM} - TG_FIRST_BLOCK - BLOCK_HEADER_SIZE - 6;
 
 struct TelegramHead {
     uint8_t destination = 0;
@@ -101,10 +83,5 @@ struct Block {
 // The blocks of a received telegram, or nothing when the header or a block length does not fit
 // the telegram's length.
 std::optional<std::vector<Block>> SplitBlocks(std::span<const uint8_t> telegram);
-
-inline uint16_t Get16(const uint8_t* pb) { return static_cast<uint16_t>((pb[0] << 8) | pb[1]); }
-inline uint32_t Get32(const uint8_t* pb) {
-    return (uint32_t{pb[0]} << 24) | (uint32_t{pb[1]} << 16) | (uint32_t{pb[2]} << 8) | pb[3];
-}
 
 }  // namespace plcsim

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 
 namespace {
 

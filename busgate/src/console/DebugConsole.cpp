@@ -10,7 +10,7 @@
 #include "FdlProtocol.h"
 #include "FdlTransport.h"
 #include "Recorder.h"
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 #include "transport/StationMonitor.h"
 
 namespace {

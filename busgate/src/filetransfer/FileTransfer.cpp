@@ -14,7 +14,7 @@
 #include "FdlDebug.h"
 #include "FdlTransport.h"
 #include "FtRecords.h"
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 #include "nexa/nexa.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "DelayByte.h"
 #include "FdlTransport.h"
 #include "PlcFloat.h"
-#include "Telegram.h"
 #include "TelegramRecords.h"
+#include "linkcore/telegram.h"
 
 namespace {
 

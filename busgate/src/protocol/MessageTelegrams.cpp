@@ -6,8 +6,8 @@
 #include "DriverTelegrams.h"
 #include "FdlTransport.h"
 #include "PlcFloat.h"
-#include "Telegram.h"
 #include "TelegramRecords.h"
+#include "linkcore/telegram.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // read from the record, and every field read for that lies inside the bytes at hand.
 #include <array>
 
-#include "Telegram.h"
 #include "TelegramRecords.h"
+#include "linkcore/telegram.h"
 
 namespace {
 

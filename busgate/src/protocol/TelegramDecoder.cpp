@@ -7,9 +7,9 @@
 #include "FdlProtocol.h"
 #include "FdlTransport.h"
 #include "ProtocolCounters.h"
-#include "Telegram.h"
 #include "TelegramRecords.h"
 #include "frame/BusgateMessages.h"
+#include "linkcore/telegram.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "PlcFloat.h"
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 #include "nexa/nexa.h"
 
 // A 32-bit process value as the server takes it: the PLC float as IEEE, then the same 4 bytes as

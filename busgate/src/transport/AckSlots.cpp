@@ -13,7 +13,7 @@
 
 #include "BusgateGlobals.h"
 #include "FdlTransport.h"
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "BusgateGlobals.h"
 #include "FdlTransport.h"
-#include "Telegram.h"
 #include "linkcore/fdl_rb.h"
+#include "linkcore/telegram.h"
 #include "transport/StationMonitor.h"
 #include "transport/TransportRings.h"
 

@@ -6,8 +6,8 @@
 #include "FdlDebug.h"
 #include "FdlTransport.h"
 #include "Handle.h"
-#include "Telegram.h"
 #include "linkcore/fdl_rb.h"
+#include "linkcore/telegram.h"
 #include "platform/clock.h"
 #include "transport/TransportRings.h"
 

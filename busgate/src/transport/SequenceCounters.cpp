@@ -2,7 +2,7 @@
 #include <atomic>
 
 #include "FdlTransport.h"
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 
 namespace {
 std::atomic<uint8_t> g_aucTeleCount[BLOCK_TYPE_COUNT];

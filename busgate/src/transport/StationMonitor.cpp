@@ -9,7 +9,7 @@
 #include "FdlDebug.h"
 #include "FdlProtocol.h"
 #include "FdlTransport.h"
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 #include "nexa/nexa.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "FdlRb.h"
 #include "FdlTransport.h"
 #include "Handle.h"
-#include "Telegram.h"
+#include "linkcore/telegram.h"
 #include "platform/clock.h"
 #include "transport/StationMonitor.h"
 #include "transport/TransportRings.h"
