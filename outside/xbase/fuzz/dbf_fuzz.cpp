@@ -64,7 +64,7 @@ void readEverything(DATA4* t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    size_t dbfSize = xbase::loadLe32(std::span(data, 4), 0);
+    size_t dbfSize = xbase::Le32::load(std::span(data, 4), 0);
     data += 4;
     size -= 4;
     if (dbfSize > size) dbfSize = size;

@@ -35,12 +35,12 @@ double fieldDouble(const FIELD4* field) {
     if (vfpBinary(field)) {
         const FieldDesc& desc = descOf(field);
         if (desc.type == 'B' && desc.length == 8) {
-            return std::bit_cast<double>(loadLe64(bytes, 0));
+            return std::bit_cast<double>(Le64::load(bytes, 0));
         }
         if (desc.type == 'Y' && desc.length == 8)
-            return static_cast<double>(static_cast<int64_t>(loadLe64(bytes, 0))) / 10000.0;
+            return static_cast<double>(static_cast<int64_t>(Le64::load(bytes, 0))) / 10000.0;
         if (desc.type == 'I' && desc.length == 4) {
-            return static_cast<double>(static_cast<int32_t>(loadLe32(bytes, 0)));
+            return static_cast<double>(static_cast<int32_t>(Le32::load(bytes, 0)));
         }
         return 0.0;
     }
@@ -82,13 +82,13 @@ int assignNumber(FIELD4* field, double value, long long whole, bool isWhole) {
     }
     if (vfpBinary(field)) {
         if (desc.type == 'B' && desc.length == 8) {
-            storeLe64(out, 0, std::bit_cast<uint64_t>(value));
+            Le64::store(out, 0, std::bit_cast<uint64_t>(value));
         } else if (desc.type == 'I' && desc.length == 4) {
             double v = isWhole ? static_cast<double>(whole) : std::round(value);
             if (!(v >= INT32_MIN && v <= INT32_MAX)) return reportOverflow(field);
-            storeLe32(out, 0, static_cast<uint32_t>(static_cast<int32_t>(v)));
+            Le32::store(out, 0, static_cast<uint32_t>(static_cast<int32_t>(v)));
         } else if (desc.type == 'Y' && desc.length == 8) {
-            storeLe64(out, 0, static_cast<uint64_t>(std::llround(value * 10000.0)));
+            Le64::store(out, 0, static_cast<uint64_t>(std::llround(value * 10000.0)));
         }
         return kSuccess;
     }

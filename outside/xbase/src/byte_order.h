@@ -2,8 +2,8 @@
 // (DBF, FPT, DBT, CDX), its binary fields and the fuzz inputs turn bytes into numbers and back.
 //
 // A buffer is any contiguous range of std::byte, unsigned char (uint8_t) or char: an array, a
-// vector, a span, a string_view. Every function works on width bytes from at, which the caller
-// keeps inside the buffer; bytes are taken as unsigned whatever the element type.
+// vector, a span, a string_view. Every load and store works on the bytes from at, which the
+// caller keeps inside the buffer; bytes are taken as unsigned whatever the element type.
 #pragma once
 
 #include <cassert>
@@ -24,83 +24,62 @@ template <typename R>
 concept ByteBuffer = std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
     ByteElement<std::ranges::range_value_t<R>>;
 
-namespace byte_order_detail {
-
-// Byte i (0 = the lowest) of a width-byte integer sits at this place from its start.
-constexpr size_t place(size_t i, size_t width, bool bigEndian) {
-    return bigEndian ? width - 1 - i : i;
-}
-
+// Integers of 1 to 8 bytes in one byte order (compact index leaves pack their entries that
+// way): LittleEndian::load(bytes, at, width), BigEndian::store(bytes, at, width, value).
 template <bool kBigEndian>
-struct Load {
-    // width bytes (1 to 8) from at.
+struct ByteOrder {
     template <ByteBuffer R>
-    constexpr uint64_t operator()(const R& bytes, size_t at, size_t width) const {
-        assert(width <= 8 && at <= std::ranges::size(bytes) &&
-               width <= std::ranges::size(bytes) - at);
-        const auto* p = std::ranges::data(bytes) + at;
+    static constexpr uint64_t load(const R& bytes, size_t at, size_t width) {
+        const auto* p = first(bytes, at, width);
         uint64_t value = 0;
         for (size_t i = 0; i < width; ++i) {
-            value |= uint64_t{static_cast<unsigned char>(p[place(i, width, kBigEndian)])} << 8 * i;
+            value |= uint64_t{static_cast<unsigned char>(p[place(i, width)])} << 8 * i;
         }
         return value;
     }
-};
 
-template <bool kBigEndian>
-struct Store {
-    // The low width bytes (1 to 8) of value to at; the higher ones are dropped.
+    // The low width bytes of value; the higher ones are dropped.
     template <ByteBuffer R>
-    constexpr void operator()(R&& bytes, size_t at, size_t width, uint64_t value) const {
-        assert(width <= 8 && at <= std::ranges::size(bytes) &&
-               width <= std::ranges::size(bytes) - at);
+    static constexpr void store(R&& bytes, size_t at, size_t width, uint64_t value) {
         using Element = std::ranges::range_value_t<R>;
-        auto* p = std::ranges::data(bytes) + at;
+        auto* p = first(bytes, at, width);
         for (size_t i = 0; i < width; ++i) {
-            p[place(i, width, kBigEndian)] =
-                static_cast<Element>(static_cast<unsigned char>(value));
+            p[place(i, width)] = static_cast<Element>(static_cast<unsigned char>(value));
             value >>= 8;
         }
     }
+
+private:
+    template <typename R>
+    static constexpr auto* first(R& bytes, size_t at, [[maybe_unused]] size_t width) {
+        assert(width <= 8 && at <= std::ranges::size(bytes) &&
+               width <= std::ranges::size(bytes) - at);
+        return std::ranges::data(bytes) + at;
+    }
+    // Byte i (0 = the lowest) of a width-byte integer sits at this place from its start.
+    static constexpr size_t place(size_t i, size_t width) { return kBigEndian ? width - 1 - i : i; }
 };
 
+// One width in one byte order: Le32::load(bytes, at), Be16::store(bytes, at, value).
 template <std::unsigned_integral U, bool kBigEndian>
-struct LoadFixed {
+struct FixedOrder {
     template <ByteBuffer R>
-    constexpr U operator()(const R& bytes, size_t at) const {
-        return static_cast<U>(Load<kBigEndian>{}(bytes, at, sizeof(U)));
+    static constexpr U load(const R& bytes, size_t at) {
+        return static_cast<U>(ByteOrder<kBigEndian>::load(bytes, at, sizeof(U)));
+    }
+    template <ByteBuffer R>
+    static constexpr void store(R&& bytes, size_t at, U value) {
+        ByteOrder<kBigEndian>::store(bytes, at, sizeof(U), value);
     }
 };
 
-template <std::unsigned_integral U, bool kBigEndian>
-struct StoreFixed {
-    template <ByteBuffer R>
-    constexpr void operator()(R&& bytes, size_t at, U value) const {
-        Store<kBigEndian>{}(bytes, at, sizeof(U), value);
-    }
-};
-
-}  // namespace byte_order_detail
-
-// Integers of any width up to 8 bytes (compact index leaves pack their entries that way):
-// loadLe(bytes, at, width), storeLe(bytes, at, width, value).
-inline constexpr byte_order_detail::Load<false> loadLe;
-inline constexpr byte_order_detail::Load<true> loadBe;
-inline constexpr byte_order_detail::Store<false> storeLe;
-inline constexpr byte_order_detail::Store<true> storeBe;
-
-// Fixed widths: loadLe32(bytes, at), storeBe16(bytes, at, value).
-inline constexpr byte_order_detail::LoadFixed<uint16_t, false> loadLe16;
-inline constexpr byte_order_detail::LoadFixed<uint32_t, false> loadLe32;
-inline constexpr byte_order_detail::LoadFixed<uint64_t, false> loadLe64;
-inline constexpr byte_order_detail::LoadFixed<uint16_t, true> loadBe16;
-inline constexpr byte_order_detail::LoadFixed<uint32_t, true> loadBe32;
-inline constexpr byte_order_detail::LoadFixed<uint64_t, true> loadBe64;
-inline constexpr byte_order_detail::StoreFixed<uint16_t, false> storeLe16;
-inline constexpr byte_order_detail::StoreFixed<uint32_t, false> storeLe32;
-inline constexpr byte_order_detail::StoreFixed<uint64_t, false> storeLe64;
-inline constexpr byte_order_detail::StoreFixed<uint16_t, true> storeBe16;
-inline constexpr byte_order_detail::StoreFixed<uint32_t, true> storeBe32;
-inline constexpr byte_order_detail::StoreFixed<uint64_t, true> storeBe64;
+using LittleEndian = ByteOrder<false>;
+using BigEndian = ByteOrder<true>;
+using Le16 = FixedOrder<uint16_t, false>;
+using Le32 = FixedOrder<uint32_t, false>;
+using Le64 = FixedOrder<uint64_t, false>;
+using Be16 = FixedOrder<uint16_t, true>;
+using Be32 = FixedOrder<uint32_t, true>;
+using Be64 = FixedOrder<uint64_t, true>;
 
 }  // namespace xbase

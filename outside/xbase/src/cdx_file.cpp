@@ -53,8 +53,8 @@ int CdxFile::refreshStamp() {
     if (file_->readAt(kFreeListAt, std::as_writable_bytes(std::span(stamp))) != 8) {
         return fail(kErrReading, "index header");
     }
-    uint32_t freeHead = loadLe32(stamp, 0);
-    uint32_t counter = loadBe32(stamp, 4);
+    uint32_t freeHead = Le32::load(stamp, 0);
+    uint32_t counter = Be32::load(stamp, 4);
     if (!stampKnown_ || freeHead != freeHead_ || counter != counter_) dropCache();
     freeHead_ = freeHead;
     counter_ = counter;
@@ -112,7 +112,7 @@ int CdxFile::endWrite() {
     if (wrote_ && !exclusive_) {
         ++counter_;
         uint8_t stamp[4];
-        storeBe32(stamp, 0, counter_);
+        Be32::store(stamp, 0, counter_);
         rc = writeBytes(kCounterAt, stamp);
     }
     wrote_ = false;

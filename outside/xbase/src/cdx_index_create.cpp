@@ -17,17 +17,17 @@ namespace {
 std::array<uint8_t, kHeaderSize> headerBytes(uint32_t root, size_t keyLength, uint8_t options,
                                              const TagInfo* info) {
     std::array<uint8_t, kHeaderSize> h{};
-    storeLe32(h, kRootAt, root);
-    storeLe16(h, kKeyLengthAt, static_cast<uint16_t>(keyLength));
+    Le32::store(h, kRootAt, root);
+    Le16::store(h, kKeyLengthAt, static_cast<uint16_t>(keyLength));
     h[kOptionsAt] = options;
     h[kSignatureAt] = kSignature;
     std::string key = info ? info->expression : "";
     std::string filter = info ? info->filter : "";
-    storeLe16(h, kDescendingAt, info && info->descending ? 1 : 0);
-    storeLe16(h, kForStartAt, static_cast<uint16_t>(key.size() + 1));
-    storeLe16(h, kForLengthAt, static_cast<uint16_t>(filter.size() + 1));
-    storeLe16(h, kKeyStartAt, 0);
-    storeLe16(h, kKeyExprLengthAt, static_cast<uint16_t>(key.size() + 1));
+    Le16::store(h, kDescendingAt, info && info->descending ? 1 : 0);
+    Le16::store(h, kForStartAt, static_cast<uint16_t>(key.size() + 1));
+    Le16::store(h, kForLengthAt, static_cast<uint16_t>(filter.size() + 1));
+    Le16::store(h, kKeyStartAt, 0);
+    Le16::store(h, kKeyExprLengthAt, static_cast<uint16_t>(key.size() + 1));
     std::copy(key.begin(), key.end(), h.begin() + kPoolAt);
     std::copy(filter.begin(), filter.end(), h.begin() + kPoolAt + key.size() + 1);
     return h;

@@ -91,7 +91,7 @@ int CdxIndex::loadTags() {
     std::array<uint8_t, kHeaderSize> header{};
     int rc = file.readBytes(0, header);
     if (rc == kSuccess && ((header[kOptionsAt] & kOptionDirectory) == 0 ||
-                           loadLe16(header, kKeyLengthAt) != kDirectoryKeyLength)) {
+                           Le16::load(header, kKeyLengthAt) != kDirectoryKeyLength)) {
         rc = file.report(kErrNotIndexFile, "tag directory header");
     }
     Tree directory(file, 0, kDirectoryKeyLength, ' ');
@@ -119,14 +119,14 @@ int CdxIndex::loadTags() {
         info.name = tag.name;
         uint8_t options = header[kOptionsAt];
         info.unique = (options & kOptionUnique) != 0;
-        info.descending = loadLe16(header, kDescendingAt) != 0;
+        info.descending = Le16::load(header, kDescendingAt) != 0;
         info.expression =
-            poolText(header, loadLe16(header, kKeyStartAt), loadLe16(header, kKeyExprLengthAt));
+            poolText(header, Le16::load(header, kKeyStartAt), Le16::load(header, kKeyExprLengthAt));
         if ((options & kOptionFor) != 0) {
             info.filter =
-                poolText(header, loadLe16(header, kForStartAt), loadLe16(header, kForLengthAt));
+                poolText(header, Le16::load(header, kForStartAt), Le16::load(header, kForLengthAt));
         }
-        size_t keyLength = loadLe16(header, kKeyLengthAt);
+        size_t keyLength = Le16::load(header, kKeyLengthAt);
         rc = addTag(info, tag.header, keyLength);
     }
     file.endRead();

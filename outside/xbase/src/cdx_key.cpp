@@ -16,12 +16,12 @@ std::string encodeNumber(double value) {
     auto bits = std::bit_cast<uint64_t>(value);
     bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
     std::string bytes(8, '\0');
-    storeBe64(bytes, 0, bits);
+    Be64::store(bytes, 0, bits);
     return bytes;
 }
 
 double decodeNumber(std::string_view key) {
-    uint64_t bits = loadBe(key, 0, std::min<size_t>(key.size(), 8));
+    uint64_t bits = BigEndian::load(key, 0, std::min<size_t>(key.size(), 8));
     bits = (bits >> 63) != 0 ? bits & ~(uint64_t{1} << 63) : ~bits;
     return std::bit_cast<double>(bits);
 }

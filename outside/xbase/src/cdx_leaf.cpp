@@ -74,7 +74,7 @@ void LeafSpace::clear() {
 
 bool decodeLeaf(const Page& page, size_t keyLength, char fill, Node& out, const char*& why) {
     const uint8_t* p = page.data();
-    size_t count = loadLe16(page, kCountAt);
+    size_t count = Le16::load(page, kCountAt);
     unsigned recBits = p[kRecBitsAt];
     unsigned dupBits = p[kDupBitsAt];
     unsigned trailBits = p[kTrailBitsAt];
@@ -94,7 +94,7 @@ bool decodeLeaf(const Page& page, size_t keyLength, char fill, Node& out, const 
     size_t keyEnd = kPageSize;
     const std::string* previous = nullptr;
     for (size_t i = 0; i < count; ++i) {
-        uint64_t v = loadLe(page, kLeafEntriesAt + i * entryBytes, entryBytes);
+        uint64_t v = LittleEndian::load(page, kLeafEntriesAt + i * entryBytes, entryBytes);
         Entry& entry = out.entries[i];
         entry.recNo = static_cast<uint32_t>(v & mask(recBits));
         size_t dup = (v >> recBits) & mask(dupBits);
@@ -145,17 +145,17 @@ bool encodeEntries(size_t count, KeyAt keyAt, RecNoAt recNoAt, const Node& head,
         std::copy_n(key.data() + dup, stored, p + keyEnd);
         uint64_t v =
             recNoAt(i) | uint64_t(dup) << recBits | uint64_t(trail) << (recBits + countBits);
-        storeLe(out, kLeafEntriesAt + i * entryBytes, entryBytes, v);
+        LittleEndian::store(out, kLeafEntriesAt + i * entryBytes, entryBytes, v);
         previous = key;
         previousTrail = trail;
     }
     if (entriesEnd > keyEnd) return false;
-    storeLe16(out, kAttributesAt, head.attributes);
-    storeLe16(out, kCountAt, static_cast<uint16_t>(count));
-    storeLe32(out, kLeftAt, head.left);
-    storeLe32(out, kRightAt, head.right);
-    storeLe16(out, kLeafFreeAt, static_cast<uint16_t>(keyEnd - entriesEnd));
-    storeLe32(out, kRecMaskAt, static_cast<uint32_t>(mask(recBits)));
+    Le16::store(out, kAttributesAt, head.attributes);
+    Le16::store(out, kCountAt, static_cast<uint16_t>(count));
+    Le32::store(out, kLeftAt, head.left);
+    Le32::store(out, kRightAt, head.right);
+    Le16::store(out, kLeafFreeAt, static_cast<uint16_t>(keyEnd - entriesEnd));
+    Le32::store(out, kRecMaskAt, static_cast<uint32_t>(mask(recBits)));
     p[kDupMaskAt] = static_cast<uint8_t>(mask(countBits));
     p[kTrailMaskAt] = static_cast<uint8_t>(mask(countBits));
     p[kRecBitsAt] = static_cast<uint8_t>(recBits);

@@ -10,16 +10,16 @@ namespace xbase::cdx {
 size_t interiorCapacity(size_t keyLength) { return kInteriorRoom / (keyLength + 8); }
 
 bool decodeNode(const Page& page, size_t keyLength, char fill, Node& out, const char*& why) {
-    out.attributes = loadLe16(page, kAttributesAt);
-    out.left = loadLe32(page, kLeftAt);
-    out.right = loadLe32(page, kRightAt);
+    out.attributes = Le16::load(page, kAttributesAt);
+    out.left = Le32::load(page, kLeftAt);
+    out.right = Le32::load(page, kRightAt);
     out.entries.clear();
     if (out.attributes > (kNodeRoot | kNodeLeaf)) {
         why = "node attributes";
         return false;
     }
     if (out.leaf()) return decodeLeaf(page, keyLength, fill, out, why);
-    size_t count = loadLe16(page, kCountAt);
+    size_t count = Le16::load(page, kCountAt);
     if (count > interiorCapacity(keyLength)) {
         why = "interior key count";
         return false;
@@ -28,8 +28,8 @@ bool decodeNode(const Page& page, size_t keyLength, char fill, Node& out, const 
     size_t at = kNodeHeadSize;
     for (Entry& entry : out.entries) {
         entry.key.assign(reinterpret_cast<const char*>(page.data() + at), keyLength);
-        entry.recNo = loadBe32(page, at + keyLength);
-        entry.child = loadBe32(page, at + keyLength + 4);
+        entry.recNo = Be32::load(page, at + keyLength);
+        entry.child = Be32::load(page, at + keyLength + 4);
         at += keyLength + 8;
     }
     return true;
@@ -39,16 +39,16 @@ bool encodeNode(const Node& node, size_t keyLength, char fill, Page& out) {
     if (node.leaf()) return encodeLeaf(node, keyLength, fill, out);
     if (node.entries.size() > interiorCapacity(keyLength)) return false;
     out.fill(0);
-    storeLe16(out, kAttributesAt, node.attributes);
-    storeLe16(out, kCountAt, static_cast<uint16_t>(node.entries.size()));
-    storeLe32(out, kLeftAt, node.left);
-    storeLe32(out, kRightAt, node.right);
+    Le16::store(out, kAttributesAt, node.attributes);
+    Le16::store(out, kCountAt, static_cast<uint16_t>(node.entries.size()));
+    Le32::store(out, kLeftAt, node.left);
+    Le32::store(out, kRightAt, node.right);
     size_t at = kNodeHeadSize;
     for (const Entry& entry : node.entries) {
         std::fill_n(out.data() + at, keyLength, static_cast<uint8_t>(fill));
         std::copy_n(entry.key.data(), std::min(keyLength, entry.key.size()), out.data() + at);
-        storeBe32(out, at + keyLength, entry.recNo);
-        storeBe32(out, at + keyLength + 4, entry.child);
+        Be32::store(out, at + keyLength, entry.recNo);
+        Be32::store(out, at + keyLength + 4, entry.child);
         at += keyLength + 8;
     }
     return true;

@@ -36,7 +36,7 @@ void PendingEntries::add(std::string_view key, uint32_t recNo) {
     if (key.size() < inHead) std::memset(head + key.size(), fill_, inHead - key.size());
     auto tail = static_cast<uint32_t>(run.items.size());
     if (!run.items.empty() && recNo <= run.items.back().recNo) run.recordOrder = false;
-    run.items.push_back({loadBe64(head, 0), loadBe64(head, 8), recNo, tail});
+    run.items.push_back({Be64::load(head, 0), Be64::load(head, 8), recNo, tail});
     if (keyLength_ > kHeadBytes) {
         size_t end = run.tails.size() + keyLength_ - kHeadBytes;
         if (key.size() > kHeadBytes) {
@@ -143,8 +143,8 @@ bool PendingEntries::Reader::next(std::string_view& key, uint32_t& recNo) {
         const Run& run = runs_[top.run];
         const char* tail = run.tails.data() + size_t{top.item.tail} * inTail;
         uint8_t head[kHeadBytes];
-        storeBe64(head, 0, top.item.head);
-        storeBe64(head, 8, top.item.next);
+        Be64::store(head, 0, top.item.head);
+        Be64::store(head, 8, top.item.next);
         // A unique tree keeps the first record of a key: the others follow it directly.
         // (Short keys have no tails to compare or copy: their tail pointer may be null.)
         bool repeated = unique_ && started_ && std::memcmp(key_.data(), head, inHead) == 0 &&

@@ -29,7 +29,7 @@ int Tree::root(uint32_t& out) {
     if (rootEpoch_ != file_.epoch()) {
         uint8_t bytes[4];
         if (int rc = file_.readBytes(header_ + kRootAt, bytes); rc != kSuccess) return rc;
-        root_ = loadLe32(bytes, 0);
+        root_ = Le32::load(bytes, 0);
         rootEpoch_ = file_.epoch();
     }
     out = root_;

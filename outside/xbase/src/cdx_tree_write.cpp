@@ -210,7 +210,7 @@ int Tree::relink(uint32_t offset, bool leftLink, uint32_t to) {
 
 int Tree::setRoot(uint32_t offset) {
     uint8_t bytes[4];
-    storeLe32(bytes, 0, offset);
+    Le32::store(bytes, 0, offset);
     if (int rc = file_.writeBytes(header_ + kRootAt, bytes); rc != kSuccess) return rc;
     root_ = offset;
     rootEpoch_ = file_.epoch();
@@ -225,7 +225,7 @@ int Tree::freePage(uint32_t offset) {
     std::copy_n(head, 4, page.data());
     if (int rc = file_.writeBytes(offset, page); rc != kSuccess) return rc;
     file_.forget(offset);
-    storeLe32(head, 0, offset);
+    Le32::store(head, 0, offset);
     return file_.writeBytes(header_ + kFreeListAt, head);
 }
 

@@ -47,9 +47,9 @@ DbfHeader parseFixedHeader(std::span<const std::byte, kDbfHeaderSize> bytes) {
     DbfHeader h;
     h.version = static_cast<uint8_t>(bytes[kDbfOffVersion]);
     for (int i = 0; i < 3; ++i) h.date[i] = static_cast<uint8_t>(bytes[kDbfOffDate + i]);
-    h.recordCount = loadLe32(bytes, kDbfOffRecordCount);
-    h.headerLength = loadLe16(bytes, kDbfOffHeaderLength);
-    h.recordLength = loadLe16(bytes, kDbfOffRecordLength);
+    h.recordCount = Le32::load(bytes, kDbfOffRecordCount);
+    h.headerLength = Le16::load(bytes, kDbfOffHeaderLength);
+    h.recordLength = Le16::load(bytes, kDbfOffRecordLength);
     h.flags = static_cast<uint8_t>(bytes[kDbfOffFlags]);
     h.codePage = static_cast<uint8_t>(bytes[kDbfOffCodePage]);
     return h;
@@ -92,9 +92,9 @@ void writeFixedHeader(const DbfHeader& h, std::span<std::byte, kDbfHeaderSize> o
     std::memset(out.data(), 0, out.size());
     out[kDbfOffVersion] = static_cast<std::byte>(h.version);
     for (int i = 0; i < 3; ++i) out[kDbfOffDate + i] = static_cast<std::byte>(h.date[i]);
-    storeLe32(out, kDbfOffRecordCount, h.recordCount);
-    storeLe16(out, kDbfOffHeaderLength, h.headerLength);
-    storeLe16(out, kDbfOffRecordLength, h.recordLength);
+    Le32::store(out, kDbfOffRecordCount, h.recordCount);
+    Le16::store(out, kDbfOffHeaderLength, h.headerLength);
+    Le16::store(out, kDbfOffRecordLength, h.recordLength);
     out[kDbfOffFlags] = static_cast<std::byte>(h.flags);
     out[kDbfOffCodePage] = static_cast<std::byte>(h.codePage);
 }
@@ -109,7 +109,7 @@ std::vector<std::byte> serializeHeader(const DbfHeader& h) {
         std::byte* d = out.data() + pos;
         std::memcpy(d + kFieldOffName, f.name.data(), std::min(f.name.size(), kMaxFieldNameLength));
         d[kFieldOffType] = static_cast<std::byte>(f.type);
-        storeLe32(out, pos + kFieldOffDisplacement, f.offset);
+        Le32::store(out, pos + kFieldOffDisplacement, f.offset);
         d[kFieldOffLength] = static_cast<std::byte>(f.length);
         d[kFieldOffDecimals] = static_cast<std::byte>(f.decimals);
         d[kFieldOffFlags] = static_cast<std::byte>(f.flags);

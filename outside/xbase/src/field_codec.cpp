@@ -287,7 +287,7 @@ long parseLong(std::string_view field) {
 bool parseMemoRef(std::string_view field, uint32_t& block) {
     block = 0;
     if (field.size() == 4) {
-        block = loadLe32(field, 0);
+        block = Le32::load(field, 0);
         return true;
     }
     size_t i = field.find_first_not_of(' ');
@@ -309,7 +309,7 @@ bool parseMemoRef(std::string_view field, uint32_t& block) {
 
 void formatMemoRef(uint32_t block, std::span<char> out) {
     if (out.size() == 4) {
-        storeLe32(out, 0, block);
+        Le32::store(out, 0, block);
         return;
     }
     std::fill(out.begin(), out.end(), ' ');

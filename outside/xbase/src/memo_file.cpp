@@ -23,8 +23,8 @@ int MemoFile::load() {
     }
     std::byte header[8];
     if (file_->readAt(0, header) != 8) return kErrMemoCorrupt;
-    uint32_t size = loadBe16(header, kFptOffBlockSize);
-    if (size == 0) size = loadBe32(header, 4);  // some writers keep it in 4 bytes
+    uint32_t size = Be16::load(header, kFptOffBlockSize);
+    if (size == 0) size = Be32::load(header, 4);  // some writers keep it in 4 bytes
     if (size == 0) return kErrMemoCorrupt;
     blockSize_ = size;
     return kSuccess;
@@ -33,8 +33,8 @@ int MemoFile::load() {
 int MemoFile::initialize(uint32_t blockSize) {
     blockSize_ = blockSize;
     std::vector<std::byte> header(kFptHeaderSize, std::byte{0});
-    storeBe32(header, kFptOffNextFree, blocksFor(kFptHeaderSize));
-    storeBe16(header, kFptOffBlockSize, static_cast<uint16_t>(blockSize));
+    Be32::store(header, kFptOffNextFree, blocksFor(kFptHeaderSize));
+    Be16::store(header, kFptOffBlockSize, static_cast<uint16_t>(blockSize));
     return file_->writeAt(0, header) ? kSuccess : kErrMemoCreate;
 }
 
@@ -82,7 +82,7 @@ bool MemoFile::takeFromWindow(uint64_t start, std::string& out) {
         return false;
     }
     const size_t at = static_cast<size_t>(start - windowStart_);
-    const uint64_t length = loadBe32(window_, at + 4);
+    const uint64_t length = Be32::load(window_, at + 4);
     if (length > windowLength_ - at - kFptBlockHeaderSize) return false;
     out.assign(reinterpret_cast<const char*>(&window_[at + kFptBlockHeaderSize]), length);
     windowUsed_ += kFptBlockHeaderSize + length;
@@ -113,7 +113,7 @@ void MemoFile::freeReadAhead() {
 int MemoFile::readFrom(uint64_t start, std::span<const std::byte> first, long long got,
                        std::string& out) {
     if (got < static_cast<long long>(kFptBlockHeaderSize)) return kErrMemoCorrupt;
-    const uint64_t length = loadBe32(first, 4);
+    const uint64_t length = Be32::load(first, 4);
     const uint64_t inFirst = std::min<uint64_t>(length, got - kFptBlockHeaderSize);
     out.assign(reinterpret_cast<const char*>(first.data()) + kFptBlockHeaderSize, inFirst);
     if (inFirst == length) return kSuccess;
@@ -148,7 +148,7 @@ int MemoFile::readDbt(uint32_t block, std::string& out) {
     std::vector<std::byte> bytes(static_cast<size_t>(std::min<uint64_t>(blockSize_, available)));
     if (file_->readAt(start, bytes) != static_cast<long long>(bytes.size())) return kErrReading;
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\xFF\xFF\x08\x00", 4) == 0) {
-        const uint32_t length = loadLe32(bytes, 4);
+        const uint32_t length = Le32::load(bytes, 4);
         if (length < 8 || length > available) return kErrMemoCorrupt;
         out.resize(length - 8);
         const size_t inFirst = std::min<size_t>(out.size(), bytes.size() - 8);
@@ -200,7 +200,7 @@ int MemoFile::loadNextFree(uint32_t& nextFree) {
     }
     std::byte header[4];
     if (file_->readAt(kFptOffNextFree, header) != 4) return kErrMemoCorrupt;
-    nextFree = loadBe32(header, 0);
+    nextFree = Be32::load(header, 0);
     return kSuccess;
 }
 
@@ -210,7 +210,7 @@ int MemoFile::storeNextFree(uint32_t nextFree) {
         return held_.size() < kHeldBytes ? kSuccess : flush();
     }
     std::byte header[4];
-    storeBe32(header, 0, nextFree);
+    Be32::store(header, 0, nextFree);
     return file_->writeAt(kFptOffNextFree, header) ? kSuccess : kErrWriting;
 }
 
@@ -249,7 +249,7 @@ bool MemoFile::store(uint32_t block, std::span<const std::byte> bytes, bool appe
 int MemoFile::flush() {
     if (held_.empty()) return kSuccess;
     std::byte header[4];
-    storeBe32(header, 0, nextFree_);
+    Be32::store(header, 0, nextFree_);
     const bool written = file_->writeAt(uint64_t{heldFirst_} * blockSize_, held_) &&
                          file_->writeAt(kFptOffNextFree, header);
     // After a failed write the blocks stay given away: records may already point to them.
@@ -272,7 +272,7 @@ int MemoFile::write(uint32_t oldBlock, std::string_view data, uint32_t& newBlock
         std::byte head[kFptBlockHeaderSize];
         uint64_t oldStart = uint64_t{oldBlock} * blockSize_;
         if (oldBlock < nextFree && readStored(oldStart, head) == sizeof head) {
-            uint64_t oldLength = loadBe32(head, 4);
+            uint64_t oldLength = Be32::load(head, 4);
             uint64_t oldBlocks = blocksFor(kFptBlockHeaderSize + oldLength);
             if (needed <= oldBlocks && oldBlock + oldBlocks <= nextFree) target = oldBlock;
         }
@@ -282,8 +282,8 @@ int MemoFile::write(uint32_t oldBlock, std::string_view data, uint32_t& newBlock
     }
     if (rc == kSuccess) {
         std::vector<std::byte> blocks(uint64_t{needed} * blockSize_, std::byte{0});
-        storeBe32(blocks, 0, kFptTypeText);
-        storeBe32(blocks, 4, static_cast<uint32_t>(data.size()));
+        Be32::store(blocks, 0, kFptTypeText);
+        Be32::store(blocks, 4, static_cast<uint32_t>(data.size()));
         std::memcpy(&blocks[kFptBlockHeaderSize], data.data(), data.size());
         // Reused blocks keep whatever followed the old data; new blocks are padded whole.
         std::span<const std::byte> out(blocks);

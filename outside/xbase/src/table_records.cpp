@@ -46,7 +46,7 @@ int Table::loadCount() {
     if (file_->readAt(kDbfOffRecordCount, bytes) != 4) {
         return sink_.report(kErrReading, dbfPath_.string(), "record count");
     }
-    uint32_t count = loadLe32(bytes, 0);
+    uint32_t count = Le32::load(bytes, 0);
     long long size = file_->size();
     uint64_t end = header_.headerLength + uint64_t{count} * header_.recordLength;
     if (count > kMaxRecordCount || size < 0 || end > static_cast<uint64_t>(size)) {

@@ -14,8 +14,8 @@ namespace {
 // Usable where the formats' constants are worked out.
 constexpr uint32_t kHeadOfLe = [] {
     std::array<unsigned char, 6> bytes{};
-    storeLe32(bytes, 2, 0x80FF0102);
-    return loadLe16(bytes, 4);
+    Le32::store(bytes, 2, 0x80FF0102);
+    return Le16::load(bytes, 4);
 }();
 static_assert(kHeadOfLe == 0x80FF);
 
@@ -31,8 +31,8 @@ void checkCase(const Case& c) {
     const size_t at = 3;  // away from the buffer's start: the offset must count
     Buffer be(at + c.width + 2, Element{});
     Buffer le(at + c.width + 2, Element{});
-    storeLe(le, at, c.width, c.value);
-    storeBe(be, at, c.width, c.value);
+    LittleEndian::store(le, at, c.width, c.value);
+    BigEndian::store(be, at, c.width, c.value);
     for (size_t i = 0; i < c.width; ++i) {
         EXPECT_EQ(static_cast<unsigned char>(le[at + i]), c.le[i]) << c.value << " byte " << i;
         EXPECT_EQ(static_cast<unsigned char>(be[at + c.width - 1 - i]), c.le[i]) << c.value;
@@ -40,8 +40,8 @@ void checkCase(const Case& c) {
     // The bytes around stay untouched.
     EXPECT_EQ(static_cast<unsigned char>(le[at - 1]), 0);
     EXPECT_EQ(static_cast<unsigned char>(be[at + c.width]), 0);
-    EXPECT_EQ(loadLe(le, at, c.width), c.value);
-    EXPECT_EQ(loadBe(be, at, c.width), c.value);
+    EXPECT_EQ(LittleEndian::load(le, at, c.width), c.value);
+    EXPECT_EQ(BigEndian::load(be, at, c.width), c.value);
 }
 
 TEST(ByteOrderTest, StoresAndLoadsEveryWidthInBothOrders) {
@@ -64,22 +64,22 @@ TEST(ByteOrderTest, StoresAndLoadsEveryWidthInBothOrders) {
 
 TEST(ByteOrderTest, FixedWidthsReadTheirOwnBytesOnly) {
     const std::string bytes("\x80\x01\x02\x03\x04\x05\x06\x07\x08\xFF", 10);
-    EXPECT_EQ(loadLe16(bytes, 0), 0x0180);
-    EXPECT_EQ(loadBe16(bytes, 0), 0x8001);
-    EXPECT_EQ(loadLe32(bytes, 1), 0x04030201u);
-    EXPECT_EQ(loadBe32(bytes, 6), 0x060708FFu);
-    EXPECT_EQ(loadLe64(bytes, 2), 0xFF08070605040302u);
-    EXPECT_EQ(loadBe64(bytes, 0), 0x8001020304050607u);
+    EXPECT_EQ(Le16::load(bytes, 0), 0x0180);
+    EXPECT_EQ(Be16::load(bytes, 0), 0x8001);
+    EXPECT_EQ(Le32::load(bytes, 1), 0x04030201u);
+    EXPECT_EQ(Be32::load(bytes, 6), 0x060708FFu);
+    EXPECT_EQ(Le64::load(bytes, 2), 0xFF08070605040302u);
+    EXPECT_EQ(Be64::load(bytes, 0), 0x8001020304050607u);
 
     std::array<std::byte, 8> out{};
-    storeBe16(out, 0, 0xABCD);
-    storeLe16(out, 2, 0xABCD);
-    storeBe32(out, 4, 0x1234FFFF);
-    EXPECT_EQ(loadBe64(out, 0), 0xABCDCDAB1234FFFFu);
-    storeLe64(out, 0, 0x0102030405060708);
-    EXPECT_EQ(loadBe64(out, 0), 0x0807060504030201u);
-    storeLe32(out, 0, 0);
-    EXPECT_EQ(loadLe64(out, 0), 0x0102030400000000u);
+    Be16::store(out, 0, 0xABCD);
+    Le16::store(out, 2, 0xABCD);
+    Be32::store(out, 4, 0x1234FFFF);
+    EXPECT_EQ(Be64::load(out, 0), 0xABCDCDAB1234FFFFu);
+    Le64::store(out, 0, 0x0102030405060708);
+    EXPECT_EQ(Be64::load(out, 0), 0x0807060504030201u);
+    Le32::store(out, 0, 0);
+    EXPECT_EQ(Le64::load(out, 0), 0x0102030400000000u);
 }
 
 }  // namespace

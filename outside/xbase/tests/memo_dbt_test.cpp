@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api_context.h"
+#include "byte_order.h"
 #include "xbase_fixture.h"
 
 namespace xbase::test {
@@ -36,10 +37,6 @@ private:
     long long& bytesRead_;
 };
 
-void putLe(std::string& bytes, size_t at, uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
 // A dBASE III table with one memo field and its DBT: memo i (from 1) in block i, ended by two
 // 0x1A, and the last memo, long, running over several blocks.
 void writeDbtTable(const std::string& base, const std::vector<std::string>& memos) {
@@ -48,12 +45,12 @@ void writeDbtTable(const std::string& base, const std::vector<std::string>& memo
     dbf[0] = static_cast<char>(0x83);
     dbf[1] = 124;
     dbf[2] = dbf[3] = 1;
-    putLe(dbf, 4, static_cast<uint32_t>(memos.size()), 4);
-    putLe(dbf, 8, 65, 2);
-    putLe(dbf, 10, 11, 2);
+    Le32::store(dbf, 4, static_cast<uint32_t>(memos.size()));
+    Le16::store(dbf, 8, 65);
+    Le16::store(dbf, 10, 11);
     std::memcpy(&dbf[32], "NOTE", 4);
     dbf[32 + 11] = 'M';
-    putLe(dbf, 32 + 12, 1, 4);
+    Le32::store(dbf, 32 + 12, 1);
     dbf[32 + 16] = 10;
     dbf[64] = 0x0D;
     std::string dbt(kBlock, '\0');
@@ -64,7 +61,7 @@ void writeDbtTable(const std::string& base, const std::vector<std::string>& memo
         dbt += memo + "\x1A\x1A";
         dbt.resize((dbt.size() + kBlock - 1) / kBlock * kBlock, '\0');
     }
-    putLe(dbt, 0, static_cast<uint32_t>(dbt.size() / kBlock), 4);
+    Le32::store(dbt, 0, static_cast<uint32_t>(dbt.size() / kBlock));
     dbf += '\x1A';
     writeFile(base + ".dbf", dbf);
     writeFile(base + ".dbt", dbt);

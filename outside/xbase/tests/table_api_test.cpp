@@ -258,7 +258,7 @@ TEST_F(TableApiTest, PassesReadMemosOfAnySizeInAnyBlockOrder) {
         checkPass(1);
         d4close(t);
         const std::string fpt = readFile(path(name + ".fpt"));
-        EXPECT_EQ(uint64_t{loadBe32(fpt, 0)} * 64, fpt.size()) << name;
+        EXPECT_EQ(uint64_t{Be32::load(fpt, 0)} * 64, fpt.size()) << name;
     }
 }
 
