@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "context.h"
+#include "api_context.h"
 #include "xbase/xbase_api.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Telegram.h"
 #include "TransportFixture.h"
 #include "linkcore/fdl_rb.h"
+#include "linkcore/telegram.h"
 #include "transport/AckSlots.h"
 #include "transport/Receiver.h"
 
