@@ -34,11 +34,13 @@ protected:
         StartServer(kProject);
     }
 
-    // Keys as a script writes them, then what the console shows once strShown appears.
+    // Keys as a script writes them, then the wait until strShown appears in what the console
+    // shows after them: text from before the keys must not satisfy the wait.
     void Type(const std::string& strKeys, const std::string& strShown) {
+        const size_t stBefore = DriverOut().size();
         driver_->WriteInput(strKeys);
-        ASSERT_TRUE(
-            WaitUntil([&] { return DriverOut().find(strShown) != std::string::npos; }, kWaitMs))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return DriverOut().find(strShown, stBefore) != std::string::npos; }, kWaitMs))
             << DriverOut();
     }
 
@@ -77,10 +79,14 @@ TEST_F(BusgateDebug, InformationPageTestTelegramsAndEsc) {
         "alive 2\n"
         "wait 120000\n");
     StartDriver({"/D"}, kReady);
-    ASSERT_TRUE(WaitUntil([&] { return Has(PlcLog(), "rx bus1 04 02"); }, kWaitMs)) << PlcLog();
+    // The driver sends to a station only once it has heard it; its interrogation of all stations
+    // (type 17) follows the first answer of station 4, the only one on the bus.
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "11") >= 1; }, kWaitMs))
+        << PlcLog();
 
-    // "#4" sends the test telegram (type 7: records 2002 and 128) to station 4; "#5" nothing.
-    Type("#5\r#4\r", "\n\r\n\r");
+    // "#4" sends the test telegram (type 7: records 2002 and 128) to station 4, as the send view
+    // shows; "#5" nothing.
+    Type("#5\r#4\r", "00 07 00 08 04 07 d2 00 80");
     ASSERT_TRUE(WaitUntil([&] { return ReceivedOfType(PlcLog(), "07") == 1; }, kWaitMs))
         << PlcLog();
     EXPECT_TRUE(Has(PlcLog(), "07 00 08 04 07 D2 00 80")) << PlcLog();
