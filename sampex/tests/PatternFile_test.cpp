@@ -2,24 +2,17 @@
 #include "PatternFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "TempDir.h"
+
 namespace {
 
-class PatternFileTest : public ::testing::Test {
+class PatternFileTest : public TempDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sampex-pat-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     PatternFileContents Read(const std::string& bytes, bool ok = true) {
         const std::string path = (dir_ / "p.pat").string();
         std::ofstream(path, std::ios::binary) << bytes;
@@ -28,8 +21,6 @@ protected:
         EXPECT_EQ(ReadPatternFile(path, contents, problem), ok) << problem;
         return contents;
     }
-
-    std::filesystem::path dir_;
 };
 
 TEST_F(PatternFileTest, SavedLinesBecomeNumberedEntries) {

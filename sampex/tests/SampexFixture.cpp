@@ -1,22 +1,9 @@
 #include "SampexFixture.h"
 
-#include <unistd.h>
-
 #include "archive_table_writer.h"
 #include "kr/KrGranularity.h"
 
 void SampexTest::SetUpTestSuite() { KrGranularity::_AllocMem(64u << 20); }
-
-void SampexTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sampex-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-}
-
-void SampexTest::TearDown() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
 
 std::string SampexTest::WriteArchive(const std::string& name,
                                      const std::vector<archwrite::Entry>& entries, bool withIndex) {

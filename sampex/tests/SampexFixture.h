@@ -11,20 +11,17 @@
 #include <vector>
 
 #include "ExportUi.h"
+#include "TempDir.h"
 #include "archive_entries.h"
 
-class SampexTest : public ::testing::Test {
+class SampexTest : public TempDirTest {
 protected:
     static void SetUpTestSuite();
-    void SetUp() override;
-    void TearDown() override;
 
     // Writes dir_/name.dbf (and its index unless withIndex is false) holding entries in order.
     std::string WriteArchive(const std::string& name, const std::vector<archwrite::Entry>& entries,
                              bool withIndex = true);
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-    std::filesystem::path dir_;
 };
 
 // Records every call; questions take their answers from yesNo and targets in order (No and

@@ -1,23 +1,21 @@
 // Sampex --export as a process: what a script sees (exit code, standard output and error, the
 // file left behind) for a written export, nothing to write, and usage or input errors.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "HelpAndVersion.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 
 namespace {
 
-class SampexProgramTest : public ::testing::Test {
+class SampexProgramTest : public TempDirTest {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sampex-prog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
         table_ = (dir_ / "_ARCHIVE.DBF").string();
         target_ = (dir_ / "out.txt").string();
         pattern_ = (dir_ / "p.pat").string();
@@ -29,7 +27,6 @@ protected:
         ASSERT_EQ(Run(ARCHWRITE_EXE, {table_, "--stdin"}, dir_ / "lines.txt"), 0) << err_;
         std::ofstream(pattern_, std::ios::binary) << "TANK1\t1\tTank\r\r\nPUMP\t2\tPump\r\r\n";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Runs program with standard input from inputFile (or /dev/null).
     int Run(const char* program, const std::vector<std::string>& args,
@@ -50,7 +47,6 @@ protected:
         return Run(SAMPEX_EXE, args);
     }
 
-    std::filesystem::path dir_;
     std::string table_, target_, pattern_, out_, err_;
 };
 
@@ -118,9 +114,9 @@ TEST_F(SampexProgramTest, IntervalZeroRunsWithOneSecond) {
 }
 
 TEST(ArchwriteProgramTest, RejectsMalformedLinesAndKeepsAnExistingTable) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "archwrite-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    const TempDir tempDir;
+    const std::filesystem::path& dir = tempDir.Path();
+    ASSERT_FALSE(dir.empty());
     std::ofstream((dir / "bad.txt").string()) << "A\t20100101100000\t1\n"
                                               << "A\t2010\tx\n";
     const std::string table = (dir / "t.dbf").string();
@@ -137,7 +133,6 @@ TEST(ArchwriteProgramTest, RejectsMalformedLinesAndKeepsAnExistingTable) {
                        dir / "out", dir / "err", 30000),
               0);
     EXPECT_EQ(ReadWholeFile(dir / "out"), "archwrite: 5 entries written to " + table + "\n");
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SampexProgramTest, HelpAndVersionOfSampexAndArchwrite) {

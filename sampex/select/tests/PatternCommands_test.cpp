@@ -1,12 +1,12 @@
 // The pattern list's commands on lists filled by hand: the limit, the numbering, and pattern
 // files in both forms.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "SampexSelection.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -17,16 +17,8 @@ std::string Item(int n) {
            std::to_string(n);
 }
 
-class PatternCommands : public ::testing::Test {
+class PatternCommands : public TempDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sampex-select-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // Fills the object list with items 1..nCount, all selected when bSelect.
     void FillObjects(int nCount, bool bSelect) {
         for (int n = 1; n <= nCount; ++n) selection_.ObjectList().Add(Item(n));
@@ -39,7 +31,6 @@ protected:
         selection_.RenumberPattern();
     }
 
-    std::filesystem::path dir_;
     SampexSelection selection_;
 };
 

@@ -2,15 +2,14 @@
 // nexad and once read from the DO file by the client library with no server running.
 #include <gtest/gtest.h>
 #include <nexa/nexa_operator.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "PrivateNexad.h"
 #include "SampexSelection.h"
-#include "TestProcess.h"
+#include "TempDir.h"
 #include "kr/KrGranularity.h"
 
 namespace {
@@ -24,36 +23,23 @@ protected:
     static void SetUpTestSuite() { KrGranularity::_AllocMem(64u << 20); }
 
     void SetUp() override {
-        char pattern[] = "/tmp/sampex_select_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        doPath_ = (dir_ / "plant.do").string();
+        ASSERT_FALSE(dir_.empty()) << "no temporary folder";
+        // Without a server the client library reads this file itself.
         std::filesystem::copy_file(SAMPLE_PLANT_DO, doPath_);
-        ::setenv("NEXA_DIR", (dir_ / "nexa").c_str(), 1);
-        ::setenv("NEXA_MEM_NAME", ("sampex_select_" + dir_.filename().string()).c_str(), 1);
+        UsePrivateNexa(dir_);
         nexa::op::Disconnect();
         if (GetParam() == Mode::Served) StartServer();
     }
 
     void TearDown() override {
         selection_.reset();
-        if (server_) {
-            server_->Signal(SIGTERM);
-            server_->Finish(5000);
-        }
+        server_.reset();
         nexa::op::Disconnect();
-        std::filesystem::remove_all(dir_);
     }
 
     void StartServer() {
-        server_ = std::make_unique<TestProcess>(NEXAD_EXE, std::vector<std::string>{doPath_},
-                                                dir_ / "nexad.out", dir_ / "nexad.err");
-        ASSERT_TRUE(server_->Started());
-        ASSERT_TRUE(WaitUntil([] {
-            nexa::op::Disconnect();
-            std::vector<nexa::op::ObjectRow> rows;
-            return nexa::op::ListObjects(1, 1, rows) == 0;
-        })) << ReadWholeFile(dir_ / "nexad.err");
+        server_ = std::make_unique<PrivateNexad>(NEXAD_EXE, dir_, ReadWholeFile(SAMPLE_PLANT_DO));
+        ASSERT_TRUE(server_->Answers()) << server_->Errors();
         nexa::op::Disconnect();
     }
 
@@ -72,9 +58,10 @@ protected:
                                    pointIds.begin());
     }
 
-    std::filesystem::path dir_;
-    std::string doPath_;
-    std::unique_ptr<TestProcess> server_;
+    TempDir tempDir_;
+    const std::filesystem::path dir_ = tempDir_.Path();
+    const std::string doPath_ = (dir_ / "plant.do").string();
+    std::unique_ptr<PrivateNexad> server_;
     std::unique_ptr<SampexSelection> selection_ = std::make_unique<SampexSelection>();
 };
 
