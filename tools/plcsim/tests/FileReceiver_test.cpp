@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "FileSender.h"
+#include "TempDir.h"
 
 namespace plcsim {
 namespace {
@@ -29,17 +29,14 @@ Bytes Pattern(size_t stSize) {
     return bytes;
 }
 
-class FileReceiverTest : public ::testing::Test {
+class FileReceiverTest : public TempDirTest {
 protected:
     void SetUp() override {
-        char szDir[] = "/tmp/plcsim_files_XXXXXX";
-        ASSERT_NE(::mkdtemp(szDir), nullptr);
-        dir_ = szDir;
+        ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
         std::filesystem::create_directory(dir_ / "in");
         log_.emplace(dir_ / "log");
         receiver_.emplace(dir_ / "in", 5, 24, 3, *log_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // The answer to the one record of these bytes.
     std::optional<FileAnswer> Take(const Bytes& record) {
@@ -63,7 +60,6 @@ protected:
         return names;
     }
 
-    std::filesystem::path dir_;
     std::optional<TelegramLog> log_;
     std::optional<FileReceiver> receiver_;
 };

@@ -13,6 +13,7 @@
 #include "FdlRequest.h"
 #include "FileSender.h"
 #include "HelpAndVersion.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 #include "linkcore/linkcore.h"
 
@@ -88,18 +89,13 @@ private:
     std::deque<Bytes> telegrams_;
 };
 
-class PlcsimProgram : public ::testing::Test {
+class PlcsimProgram : public TempDirTest {
 protected:
     void SetUp() override {
-        char szDir[] = "/tmp/plcsim_program_XXXXXX";
-        ASSERT_NE(::mkdtemp(szDir), nullptr);
-        dir_ = szDir;
+        ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
         ::setenv("FDLBUS_DIR", (dir_ / "bus").c_str(), 1);
     }
-    void TearDown() override {
-        plcsim_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { plcsim_.reset(); }
 
     void Start(const std::string& scenario) {
         std::ofstream(dir_ / "scenario.txt") << scenario;
@@ -116,7 +112,6 @@ protected:
         return WaitUntil([&] { return Out().find(text) != std::string::npos; }, kWaitMs);
     }
 
-    std::filesystem::path dir_;
     std::unique_ptr<TestProcess> plcsim_;
 };
 

@@ -1,10 +1,10 @@
 // Scenario lines: what each kind of line makes of its words, and the reasons bad lines give.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "Scenario.h"
+#include "TempDir.h"
 
 namespace plcsim {
 namespace {
@@ -163,9 +163,9 @@ TEST(ScenarioParser, BadLinesSayWhy) {
 }
 
 TEST(ScenarioParser, LoadNamesFileAndLine) {
-    char szDir[] = "/tmp/plcsim_parse_XXXXXX";
-    ASSERT_NE(::mkdtemp(szDir), nullptr);
-    const std::filesystem::path dir = szDir;
+    const TempDir tempDir;
+    const std::filesystem::path& dir = tempDir.Path();
+    ASSERT_FALSE(dir.empty());
     std::ofstream(dir / "bad.txt") << "station 5 bus1\n\nvalue 1 2\n";
     std::ofstream(dir / "empty.txt") << "# nothing\n";
     const auto bad = LoadScenario(dir / "bad.txt");
@@ -175,7 +175,6 @@ TEST(ScenarioParser, LoadNamesFileAndLine) {
     ASSERT_TRUE(std::holds_alternative<std::string>(empty));
     EXPECT_EQ(std::get<std::string>(empty),
               (dir / "empty.txt").string() + ": no station is defined");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,24 +1,17 @@
 // recdump as a program: its whole output and exit code for a good file, a damaged one, files it
 // cannot read and wrong command lines.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "HelpAndVersion.h"
+#include "TempDir.h"
 #include "TestProcess.h"
 
 namespace {
 
-class RecdumpProgram : public ::testing::Test {
+class RecdumpProgram : public TempDirTest {
 protected:
-    void SetUp() override {
-        char szDir[] = "/tmp/recdump_program_XXXXXX";
-        ASSERT_NE(::mkdtemp(szDir), nullptr);
-        dir_ = szDir;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string Write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
         return (dir_ / name).string();
@@ -26,8 +19,6 @@ protected:
     ProgramRun Run(const std::vector<std::string>& args) {
         return RunAndCapture(RECDUMP_EXE, args, dir_);
     }
-
-    std::filesystem::path dir_;
 };
 
 // Text, a sent telegram with a tick, then a received one with an error word.
