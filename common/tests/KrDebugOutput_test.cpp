@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PoolReserved.h"
+#include "TempDir.h"
 #include "kr/KrAssert.h"
 #include "kr/KrDebugScope.h"
 #include "kr/KrThrow.h"
@@ -25,14 +26,12 @@ namespace fs = std::filesystem;
 class KrDebugFileTest : public PoolReserved {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/krdebug_XXXXXX";
-        _dir = mkdtemp(szTemplate);
+        ASSERT_FALSE(_dir.empty()) << "no temporary folder";
         setenv("KRLOGFILEDIR", _dir.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("KRLOGFILEDIR");
         unsetenv("NEXA_DEBUG_FILE");
-        fs::remove_all(_dir);
     }
     std::vector<std::string> Lines(const char* pszName) const {
         std::ifstream file(_dir / pszName);
@@ -47,7 +46,8 @@ protected:
         return ss.str();
     }
 
-    fs::path _dir;
+    TempDir _tempDir{"krdebug_"};
+    const fs::path _dir = _tempDir.Path();
 };
 
 TEST_F(KrDebugFileTest, OpenWritesHeaderAndLinesCarryThePrefix) {
@@ -137,20 +137,24 @@ using DebugSwitchTest = FreshProcess;
 
 TEST_F(DebugSwitchTest, VariableUnsetZeroOrNotANumberMeansNoFile) {
     EXPECT_FRESH_PROCESS_OK({
-        const fs::path dir = fs::temp_directory_path() / ("krswitch_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        setenv("KRLOGFILEDIR", dir.c_str(), 1);
-        unsetenv("NEXA_DEBUG_FILE");
-        FRESH_REQUIRE(!OpenDebugEx("off.err", "NEXA_DEBUG_FILE"));
-        for (const char* pszValue : {"0", "abc", "-5", ""}) {
-            setenv("NEXA_DEBUG_FILE", pszValue, 1);
+        // In a scope of its own: the fresh process ends without unwinding.
+        {
+            const TempDir tempDir("krswitch_");
+            const fs::path& dir = tempDir.Path();
+            FRESH_REQUIRE(!dir.empty());
+            setenv("KRLOGFILEDIR", dir.c_str(), 1);
+            unsetenv("NEXA_DEBUG_FILE");
             FRESH_REQUIRE(!OpenDebugEx("off.err", "NEXA_DEBUG_FILE"));
-        }
-        FRESH_REQUIRE(_DebugOutput("nothing") == 0);
-        FRESH_REQUIRE(KrDebugCommit() == -1);
-        FRESH_REQUIRE(!fs::exists(dir / "off.err"));
-        fs::remove_all(dir);
-    });
+            for (const char* pszValue : {"0", "abc", "-5", ""}) {
+        setenv("NEXA_DEBUG_FILE", pszValue, 1);
+        FRESH_REQUIRE(!OpenDebugEx("off.err", "NEXA_DEBUG_FILE"));
+            }
+            FRESH_REQUIRE(_DebugOutput("nothing") == 0);
+            FRESH_REQUIRE(KrDebugCommit() == -1);
+            FRESH_REQUIRE(!fs::exists(dir / "off.err"));
+}
+}  // namespace
+);
 }
 
 TEST(KrErrorOutputTest, KeepsTheLastCharactersByTheTrimmingRule) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PoolReserved.h"
+#include "TempDir.h"
 #include "kr/KrDebugOutput.h"
 #include "kr/KrGranularityMemoryWatcher.h"
 #include "kr/KrGranularityState.h"
@@ -126,45 +127,51 @@ TEST_F(KrGranularityFreshTest, ReserveOf128KiBRunsOutAfter64KiBOfBlocks) {
 TEST_F(KrGranularityFreshTest, MemoryStateReports) {
     EXPECT_FRESH_PROCESS_OK({
         KrGranularity::_AllocMem(64 * kMiB);
-        const fs::path dir = fs::temp_directory_path() / ("krreport_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        setenv("KRLOGFILEDIR", dir.c_str(), 1);
-        setenv("NEXA_DEBUG_FILE", "1000000", 1);
-        FRESH_REQUIRE(OpenDebugEx("report.err", "NEXA_DEBUG_FILE"));
+        // In a scope of its own: the fresh process ends without unwinding.
+        {
+            const TempDir tempDir("krreport_");
+            const fs::path& dir = tempDir.Path();
+            FRESH_REQUIRE(!dir.empty());
+            setenv("KRLOGFILEDIR", dir.c_str(), 1);
+            setenv("NEXA_DEBUG_FILE", "1000000", 1);
+            FRESH_REQUIRE(OpenDebugEx("report.err", "NEXA_DEBUG_FILE"));
 
-        KrGranularityMemoryWatcher watcher("TestType", "TestDescr", 0x20);
-        KrGranularity& gran64 = KrGranularity::_aogran[4];
-        void* apv[3];
-        for (void*& pv : apv) pv = gran64.Alloc(0x20, &watcher);
-        for (void* pv : apv) gran64.Free(pv, &watcher);
-        const auto pState = std::make_unique<KrGranularityState>();
-        pState->Take();
-        pState->ReportToDebugOutput();
+            KrGranularityMemoryWatcher watcher("TestType", "TestDescr", 0x20);
+            KrGranularity& gran64 = KrGranularity::_aogran[4];
+            void* apv[3];
+            for (void*& pv : apv) pv = gran64.Alloc(0x20, &watcher);
+            for (void* pv : apv) gran64.Free(pv, &watcher);
+            const auto pState = std::make_unique<KrGranularityState>();
+            pState->Take();
+            pState->ReportToDebugOutput();
 
-        std::ifstream file(dir / "report.err");
-        std::stringstream ss;
-        ss << file.rdbuf();
-        const std::string strLog = ss.str();
-        for (const char* pszLine :
-             {": Memory State:\n", ": Total memory : 192 bytes\n", ": Total memory : -192 bytes\n",
-              ": Total memory : 0 static bytes\n", ": Granularity 0x40 : 3 objects\n",
-              ": Granularity 0x40 : -3 objects\n", ": Granularity 0x40 : 0 static objects\n",
-              ": TestType : TestDescr (size=0x20): 3 objects\n",
-              ": TestType : TestDescr (size=0x20): -3 objects\n"}) {
-            if (strLog.find(pszLine) == std::string::npos) {
-                fprintf(stderr, "missing line %s", pszLine);
-                std::_Exit(1);
+            std::ifstream file(dir / "report.err");
+            std::stringstream ss;
+            ss << file.rdbuf();
+            const std::string strLog = ss.str();
+            for (const char* pszLine :
+                 {": Memory State:\n", ": Total memory : 192 bytes\n",
+                  ": Total memory : -192 bytes\n", ": Total memory : 0 static bytes\n",
+                  ": Granularity 0x40 : 3 objects\n", ": Granularity 0x40 : -3 objects\n",
+                  ": Granularity 0x40 : 0 static objects\n",
+                  ": TestType : TestDescr (size=0x20): 3 objects\n",
+                  ": TestType : TestDescr (size=0x20): -3 objects\n"}) {
+                if (strLog.find(pszLine) == std::string::npos) {
+                    fprintf(stderr, "missing line %s", pszLine);
+                    std::_Exit(1);
+                }
             }
-        }
-        FRESH_REQUIRE(strLog.find("TestDescr (size=0x20): 0 static objects") == std::string::npos);
-        FRESH_REQUIRE(strLog.find("Granularity 0x80") == std::string::npos);
+            FRESH_REQUIRE(strLog.find("TestDescr (size=0x20): 0 static objects") ==
+                          std::string::npos);
+            FRESH_REQUIRE(strLog.find("Granularity 0x80") == std::string::npos);
 
-        testing::internal::CaptureStdout();
-        pState->ReportToStdout();
-        FRESH_REQUIRE(testing::internal::GetCapturedStdout() ==
-                      "\nMemory State:\nTotal memory : 192 bytes\nGranularity 0x40 : 3 objects\n"
-                      "TestType : TestDescr (size=0x20): 3 objects\n");
-        fs::remove_all(dir);
+            testing::internal::CaptureStdout();
+            pState->ReportToStdout();
+            FRESH_REQUIRE(
+                testing::internal::GetCapturedStdout() ==
+                "\nMemory State:\nTotal memory : 192 bytes\nGranularity 0x40 : 3 objects\n"
+                "TestType : TestDescr (size=0x20): 3 objects\n");
+        }
     });
 }
 

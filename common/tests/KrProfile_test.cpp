@@ -1,7 +1,6 @@
 #include "kr/KrProfile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "PoolReserved.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 using KrProfileTest = PoolReserved;
 
 TEST_F(KrProfileTest, ValuesFollowTheProfileRules) {
-    char szTemplate[] = "/tmp/krprofile_XXXXXX";
-    const fs::path dir = mkdtemp(szTemplate);
+    const TempDir tempDir("krprofile_");
+    const fs::path& dir = tempDir.Path();
+    ASSERT_FALSE(dir.empty());
     const std::string strIni = (dir / "test.ini").string();
     std::ofstream(strIni) << "[Main]\nCount= 42abc\nName = \"quoted\"\nRatio=2.5\n"
                           << "Long=" << std::string(600, 'L') << "\n";
@@ -31,7 +32,6 @@ TEST_F(KrProfileTest, ValuesFollowTheProfileRules) {
     EXPECT_DOUBLE_EQ(KrGetProfileDouble("Main", "Ratio", 1.0, pszIni), 2.5);
     EXPECT_EQ(KrGetProfileDouble("Main", "Missing", 0.1, pszIni), 0.1);
     EXPECT_EQ(KrGetProfileInt("Main", "Count", 9, (dir / "absent.ini").c_str()), 9);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PoolReserved.h"
+#include "TempDir.h"
 #include "kr/KrAppPath.h"
 #include "kr/KrFileOps.h"
 #include "kr/KrGuid.h"
@@ -22,20 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using KrTextUtilTest = PoolReserved;
-
-// A temporary folder that the test owns and removes.
-class TempDir {
-public:
-    TempDir() {
-        char szTemplate[] = "/tmp/krcommon_XXXXXX";
-        _path = mkdtemp(szTemplate);
-    }
-    ~TempDir() { fs::remove_all(_path); }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
 
 TEST_F(KrTextUtilTest, HexDumpLinesGroupsAndLineFeeds) {
     unsigned char ab[20];
@@ -131,7 +118,8 @@ TEST(KrWildCardTest, AsteriskMatching) {
 }
 
 TEST_F(KrTextUtilTest, CreateDirectoryAndDeleteFiles) {
-    const TempDir dir;
+    const TempDir dir("krcommon_");
+    ASSERT_FALSE(dir.Path().empty());
     const fs::path sub = dir.Path() / "a" / "b";
     EXPECT_FALSE(KrCreateDirectory(sub.c_str(), false));
     EXPECT_TRUE(KrCreateDirectory(sub.c_str(), true));

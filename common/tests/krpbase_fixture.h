@@ -3,23 +3,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "PoolReserved.h"
+#include "TempDir.h"
 #include "kr/KrDebugOutput.h"
 
 class KrpBaseTest : public PoolReserved {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/krpbase_XXXXXX";
-        _dir = mkdtemp(szTemplate);
+        ASSERT_FALSE(_dir.empty()) << "no temporary folder";
         _strErrorsBefore = KrDebugOutput::Global().GetErrorText();
     }
-    void TearDown() override { std::filesystem::remove_all(_dir); }
 
     // The folder as a directory text, with its trailing separator.
     std::string Dir() const { return _dir.string() + "/"; }
@@ -34,7 +32,8 @@ protected:
         return strNew;
     }
 
-    std::filesystem::path _dir;
+    TempDir _tempDir{"krpbase_"};
+    const std::filesystem::path _dir = _tempDir.Path();
 
 private:
     std::string _strErrorsBefore;
