@@ -7,16 +7,13 @@
 #include "linkcore/linkcore.h"
 
 void BusTest::SetUp() {
-    char pattern[] = "/tmp/linkcore_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
     ::setenv("FDLBUS_DIR", (dir_ / "bus").c_str(), 1);
     ::setenv("LINKCORE_CONF", (dir_ / "linkcore.conf").c_str(), 1);
 }
 
 void BusTest::TearDown() {
     for (const int handle : handles_) SCP_close(handle);
-    std::filesystem::remove_all(dir_);
 }
 
 int BusTest::OpenStation(uint8_t address) {

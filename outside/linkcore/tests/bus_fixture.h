@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "TempDir.h"
 #include "request_block.h"
 
-class BusTest : public ::testing::Test {
+class BusTest : public TempDirTest {
 protected:
     static constexpr const char* kBus = "bus1";
 
@@ -34,7 +35,6 @@ protected:
     // Sends and returns the confirmation's link status.
     uint16_t SendDataStatus(int handle, const linkcore::RequestBlock& block);
 
-    std::filesystem::path dir_;
     std::vector<int> handles_;
 };
 

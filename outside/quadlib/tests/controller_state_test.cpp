@@ -1,5 +1,6 @@
 // The state file: its text form and changes made by several processes at once.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>

@@ -2,30 +2,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "TempDir.h"
 #include "quadlib/controller_state.h"
 
-class QuadDir : public ::testing::Test {
+class QuadDir : public TempDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quadlib_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
         ::setenv(quad::kDirVariable, dir_.c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv(quad::kDirVariable);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { ::unsetenv(quad::kDirVariable); }
 
     std::filesystem::path Controller(uint32_t ulPccNo) const {
         return quad::ControllerStatePath(dir_, ulPccNo);
     }
-
-    std::filesystem::path dir_;
 };

@@ -1,6 +1,7 @@
 // The library calls as a driver makes them, against simulated controllers.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <vector>
