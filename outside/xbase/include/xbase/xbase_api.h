@@ -74,18 +74,19 @@ int error4describeDefault(CODE4* c4, int errCode, long extraCode, const char* s1
                           const char* s3);
 
 // Tables. Paths come without extension ("dir/NAME" finds dir/NAME.dbf, .DBF, ...) or with one.
-DATA4* d4open(CODE4* c4, const char* path);
-DATA4* d4create(CODE4* c4, const char* path, const FIELD4INFO* fields, const TAG4INFO* tags);
+[[nodiscard]] DATA4* d4open(CODE4* c4, const char* path);
+[[nodiscard]] DATA4* d4create(CODE4* c4, const char* path, const FIELD4INFO* fields,
+                              const TAG4INFO* tags);
 // Opens the table alone for a rebuild, without its index; others' opens wait until it is closed
 // (up to a minute). Waits up to waitMs for others to close it, then reports kErrAccess.
-DATA4* d4openRebuild(CODE4* c4, const char* path, unsigned long waitMs);
+[[nodiscard]] DATA4* d4openRebuild(CODE4* c4, const char* path, unsigned long waitMs);
 // Puts the closed table newPath in the place of tablePath (its memo file with it, its index
 // removed) so that a crash leaves the old table or the new one: an open finishes what a crash
 // interrupted. held, the old table from d4openRebuild or null when there is none, keeps others
 // out until the files are in place and is closed.
 int code4replaceTable(CODE4* c4, DATA4* held, const char* newPath, const char* tablePath);
 int d4close(DATA4* data);
-int d4remove(DATA4* data);  // closes and deletes the data, memo and open index files
+[[nodiscard]] int d4remove(DATA4* data);  // closes and deletes the data, memo and open index files
 const char* d4fileName(DATA4* data);
 int d4flush(DATA4* data);
 int d4freeBlocks(DATA4* data);
@@ -103,19 +104,20 @@ int d4deleted(DATA4* data);
 // Goes to recNo (kEntry when there is none). lockRecord: take its lock first (kLocked when
 // held elsewhere). readRecord is accepted for the classic call shape; the record is always read.
 int d4goLow2(DATA4* data, long recNo, short readRecord, short lockRecord);
-int d4top(DATA4* data);
+[[nodiscard]] int d4top(DATA4* data);
 int d4bottom(DATA4* data);
 int d4skip(DATA4* data, long count);
 int d4eof(DATA4* data);  // non-zero past the last record
 // Locks a record (kLocked at once when held elsewhere). keepOthers 0 releases this table's
 // other record locks first. lockType xbase::kLockWrite or kLockRead.
-int d4lockInternal(DATA4* data, long recNo, int keepOthers, int lockType);
+[[nodiscard]] int d4lockInternal(DATA4* data, long recNo, int keepOthers, int lockType);
 int d4lockAllInternal(DATA4* data, int lockType);
 int d4unlock(DATA4* data);  // writes pending changes, releases the table's locks
 
 // Fields.
-FIELD4* d4field(DATA4* data, const char* name);    // reports kErrFieldName when there is none
-FIELD4* d4fieldJ(DATA4* data, short j);            // from 1
+// d4field reports kErrFieldName when there is none; d4fieldJ counts from 1.
+[[nodiscard]] FIELD4* d4field(DATA4* data, const char* name);
+[[nodiscard]] FIELD4* d4fieldJ(DATA4* data, short j);
 int d4fieldNumber(DATA4* data, const char* name);  // from 1; negative when there is none
 const char* f4name(const FIELD4* field);
 int f4type(const FIELD4* field);
@@ -139,7 +141,8 @@ unsigned f4memoLen(FIELD4* field);
 char* f4memoPtr(FIELD4* field);
 const char* f4memoStr(FIELD4* field);
 int f4memoAssignN(FIELD4* field, const char* text, unsigned length);
-int f4memoSetLen(FIELD4* field, unsigned length);  // keeps the first bytes, pads with zeros
+// Keeps the first bytes, pads with zeros.
+[[nodiscard]] int f4memoSetLen(FIELD4* field, unsigned length);
 // The contents were changed in place through f4memoPtr (memo text or, for other fields, the
 // record's bytes): marks them for writing.
 void f4memoChanged(FIELD4* field);

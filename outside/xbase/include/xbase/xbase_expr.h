@@ -9,7 +9,7 @@ struct TAG4FILE;
 // Parses expression against data's fields (tagFile is accepted for the classic call shape and may
 // be null). Gives null and reports one of the expression errors (-400 ... -510) when it is not
 // valid. Free the result with u4freeDefault.
-EXPR4* expr4parseLow(DATA4* data, const char* expression, TAG4FILE* tagFile);
+[[nodiscard]] EXPR4* expr4parseLow(DATA4* data, const char* expression, TAG4FILE* tagFile);
 // The value for the current record as text, NUL-terminated and valid until the next call on
 // expr: character results as they are (with their trailing blanks), numbers as shortest decimal
 // text, dates as YYYYMMDD, logicals as "T" or "F". Null for a null expr.
