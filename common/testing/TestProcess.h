@@ -25,10 +25,12 @@ public:
     TestProcess& operator=(const TestProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // The process id while it runs (for what /proc tells about it), -1 after Finish reaped it.
+    pid_t Pid() const { return pid_; }
     void WriteInput(std::string_view svBytes);
     void Signal(int nSignal);
     // The exit code (128 + signal when a signal ended it); nothing when it still runs after the
-    // time (it is then killed).
+    // time (it keeps running until the destructor kills it, so Finish(0) only asks).
     std::optional<int> Finish(uint32_t ulTimeoutMs);
 
 private:

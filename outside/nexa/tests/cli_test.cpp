@@ -1,8 +1,8 @@
 // The nexa command against a private server, with a driver process receiving its messages.
-#include <sys/wait.h>
-
 #include <bit>
-#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
@@ -11,82 +11,47 @@
 namespace nexa::test {
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out;
-};
-
-Outcome Nexa(const std::string& args) {
-    std::string command = std::string(NEXA_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-// Standard output and standard error apart.
-struct Streams {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Streams RunApart(const std::string& program, const std::string& args, const std::string& errFile) {
-    Outcome run = [&] {
-        std::string command = program + " " + args + " 2>" + errFile;
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-        int status = pclose(pipe);
-        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-    }();
-    std::string err;
-    if (FILE* file = std::fopen(errFile.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) err.append(buffer, got);
-        std::fclose(file);
+class CliTest : public ServerTest {
+protected:
+    // nexa with standard error in its output, as an operator at a terminal sees it.
+    ProgramRun Nexa(const std::vector<std::string>& args) const {
+        return RunAndCapture(NEXA_PATH, args, dir_, 60000, true);
     }
-    return {run.code, run.out, err};
-}
-
-using CliTest = ServerTest;
+};
 
 // Help and release on standard output with exit code 0; what went wrong on standard error.
 TEST_F(CliTest, HelpVersionAndErrorsGoToTheirStreams) {
     const std::string missing = (dir_ / "missing.do").string();
     const struct {
         const char* program;
-        std::string args;
+        std::vector<std::string> args;
         int code;
         const char* out;
         std::string err;
     } cases[] = {
-        {NEXA_PATH, "--help", 0, "usage: nexa COMMAND", ""},
-        {NEXA_PATH, "-h", 0, "usage: nexa COMMAND", ""},
-        {NEXA_PATH, "--version", 0, "nexa (TESSERA suite) ", ""},
-        {NEXA_PATH, "", 2, "", "usage: nexa COMMAND"},
-        {NEXA_PATH, "frobnicate", 2, "", "nexa: unknown command 'frobnicate'"},
-        {NEXA_PATH, "list", 3, "", "nexa: cannot list the objects"},
-        {NEXAD_PATH, "--help", 0, "usage: nexad ", ""},
-        {NEXAD_PATH, "-h", 0, "usage: nexad ", ""},
-        {NEXAD_PATH, "--version", 0, "nexad (TESSERA suite) ", ""},
-        {NEXAD_PATH, "", 2, "", "usage: nexad "},
-        {NEXAD_PATH, "--frobnicate x.do", 2, "", "usage: nexad "},
-        {NEXAD_PATH, missing, 1, "",
+        {NEXA_PATH, {"--help"}, 0, "usage: nexa COMMAND", ""},
+        {NEXA_PATH, {"-h"}, 0, "usage: nexa COMMAND", ""},
+        {NEXA_PATH, {"--version"}, 0, "nexa (TESSERA suite) ", ""},
+        {NEXA_PATH, {}, 2, "", "usage: nexa COMMAND"},
+        {NEXA_PATH, {"frobnicate"}, 2, "", "nexa: unknown command 'frobnicate'"},
+        {NEXA_PATH, {"list"}, 3, "", "nexa: cannot list the objects"},
+        {NEXAD_PATH, {"--help"}, 0, "usage: nexad ", ""},
+        {NEXAD_PATH, {"-h"}, 0, "usage: nexad ", ""},
+        {NEXAD_PATH, {"--version"}, 0, "nexad (TESSERA suite) ", ""},
+        {NEXAD_PATH, {}, 2, "", "usage: nexad "},
+        {NEXAD_PATH, {"--frobnicate", "x.do"}, 2, "", "usage: nexad "},
+        {NEXAD_PATH,
+         {missing},
+         1,
+         "",
          missing + ": cannot open the DO file: No such file or directory"},
-        {NEXAD_PATH, dir_.string(), 1, "", ": cannot open the DO file: it is a directory"},
+        {NEXAD_PATH, {dir_.string()}, 1, "", ": cannot open the DO file: it is a directory"},
     };
-    const std::string errFile = (dir_ / "err.txt").string();
     for (const auto& c : cases) {
-        Streams run = RunApart(c.program, c.args, errFile);
-        const std::string what = std::string(c.program) + " " + c.args;
-        EXPECT_EQ(run.code, c.code) << what << "\n" << run.err;
+        const ProgramRun run = RunAndCapture(c.program, c.args, dir_);
+        std::string what = c.program;
+        for (const std::string& arg : c.args) what += " " + arg;
+        EXPECT_EQ(run.exitCode, c.code) << what << "\n" << run.err;
         EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << what << ": " << run.out;
         if (*c.out == '\0') {
             EXPECT_EQ(run.out, "") << what;
@@ -101,7 +66,7 @@ TEST_F(CliTest, HelpVersionAndErrorsGoToTheirStreams) {
 
 TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
     ASSERT_TRUE(StartServer(project_));
-    EXPECT_EQ(Nexa("set TEMP_FLOW 3.5").code, 1);  // no driver serves station 1 yet
+    EXPECT_EQ(Nexa({"set", "TEMP_FLOW", "3.5"}).exitCode, 1);  // no driver serves station 1 yet
     Child driver([](const auto& ready) {
         const uint16_t stations[] = {0, 1, 2, 127, 0};
         CHILD_CHECK(DosvConnectDrv("BUSGATE", "", stations) == 0);
@@ -132,69 +97,71 @@ TEST_F(CliTest, OperatorMessagesReachTheDriverOfTheStation) {
     std::vector<op::DriverRow> drivers;
     ASSERT_EQ(op::ListDrivers(drivers), 0);
     EXPECT_EQ(drivers.at(0).stations, (std::vector<uint16_t>{0, 1, 2}));
-    EXPECT_EQ(Nexa("set TEMP_FLOW 3.5").code, 0);
-    EXPECT_EQ(Nexa("set 21 -7").code, 0);
-    EXPECT_EQ(Nexa("set LEVEL 1.5").code, 2);  // a long object takes whole numbers
-    EXPECT_EQ(Nexa("ack TEMP_FLOW LEVEL").code, 0);
-    EXPECT_EQ(Nexa("ack NOTE").code, 1);  // no station
-    EXPECT_EQ(Nexa("limits LEVEL 1=10:5:60 2=-3").code, 0);
-    EXPECT_EQ(Nexa("limits LEVEL 1=").code, 2);
-    EXPECT_EQ(Nexa("gi").code, 0);
-    EXPECT_EQ(Nexa("time BUSGATE").code, 0);
-    EXPECT_EQ(Nexa("stop-driver BUSGATE").code, 0);
-    EXPECT_EQ(Nexa("stop-driver NOBODY").code, 1);
+    EXPECT_EQ(Nexa({"set", "TEMP_FLOW", "3.5"}).exitCode, 0);
+    EXPECT_EQ(Nexa({"set", "21", "-7"}).exitCode, 0);
+    EXPECT_EQ(Nexa({"set", "LEVEL", "1.5"}).exitCode, 2);  // a long object takes whole numbers
+    EXPECT_EQ(Nexa({"ack", "TEMP_FLOW", "LEVEL"}).exitCode, 0);
+    EXPECT_EQ(Nexa({"ack", "NOTE"}).exitCode, 1);  // no station
+    EXPECT_EQ(Nexa({"limits", "LEVEL", "1=10:5:60", "2=-3"}).exitCode, 0);
+    EXPECT_EQ(Nexa({"limits", "LEVEL", "1="}).exitCode, 2);
+    EXPECT_EQ(Nexa({"gi"}).exitCode, 0);
+    EXPECT_EQ(Nexa({"time", "BUSGATE"}).exitCode, 0);
+    EXPECT_EQ(Nexa({"stop-driver", "BUSGATE"}).exitCode, 0);
+    EXPECT_EQ(Nexa({"stop-driver", "NOBODY"}).exitCode, 1);
     EXPECT_EQ(driver.Finish(), 0);
 
-    Outcome list = Nexa("list 10 11");
-    EXPECT_EQ(list.code, 0);
+    const ProgramRun list = Nexa({"list", "10", "11"});
+    EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out.rfind("  obj  point id", 0), 0u) << list.out;
     EXPECT_NE(list.out.find("   10  TEMP_FLOW "), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find("LEVEL"), std::string::npos) << list.out;
-    EXPECT_EQ(Nexa("list 11 10").code, 2);
-    Outcome shown = Nexa("show LEVEL");
-    EXPECT_EQ(shown.code, 0);
+    EXPECT_EQ(Nexa({"list", "11", "10"}).exitCode, 2);
+    const ProgramRun shown = Nexa({"show", "LEVEL"});
+    EXPECT_EQ(shown.exitCode, 0);
     EXPECT_NE(shown.out.find("   21  LEVEL "), std::string::npos) << shown.out;
-    EXPECT_EQ(Nexa("show NOSUCH").code, 1);
-    EXPECT_EQ(Nexa("frobnicate").code, 2);
+    EXPECT_EQ(Nexa({"show", "NOSUCH"}).exitCode, 1);
+    EXPECT_EQ(Nexa({"frobnicate"}).exitCode, 2);
 }
 
 // Objects of no station have no driver to ask: nexa sets them in the server, as an operator
 // ends the drivers through $SHUTDOWN.
 TEST_F(CliTest, AnObjectOfNoStationIsSetInTheServer) {
     ASSERT_TRUE(StartServer(project_));
-    Outcome set = Nexa("set '$SHUTDOWN' 1");
-    EXPECT_EQ(set.code, 0) << set.out;
-    Outcome tsv = Nexa("list --tsv 1 1");
-    EXPECT_EQ(tsv.code, 0);
+    const ProgramRun set = Nexa({"set", "$SHUTDOWN", "1"});
+    EXPECT_EQ(set.exitCode, 0) << set.out;
+    const ProgramRun tsv = Nexa({"list", "--tsv", "1", "1"});
+    EXPECT_EQ(tsv.exitCode, 0);
     EXPECT_EQ(tsv.out.rfind("1\t$SHUTDOWN\t18\t-\t1\t0x", 0), 0u) << tsv.out;
-    EXPECT_EQ(Nexa("set '$SHUTDOWN' x").code, 2);
+    EXPECT_EQ(Nexa({"set", "$SHUTDOWN", "x"}).exitCode, 2);
     std::vector<op::DriverRow> drivers;
     ASSERT_EQ(op::ListDrivers(drivers), 0);
     EXPECT_TRUE(drivers.empty());  // the moment's attach is gone again
 }
 
 TEST_F(CliTest, StartAndTheShutdownScriptUnloadTheServer) {
-    EXPECT_EQ(Nexa("status").code, 3);
-    EXPECT_EQ(Nexa("list").code, 3);
-    Outcome started = Nexa("start " + project_.string());
-    ASSERT_EQ(started.code, 0) << started.out;
+    EXPECT_EQ(Nexa({"status"}).exitCode, 3);
+    EXPECT_EQ(Nexa({"list"}).exitCode, 3);
+    const ProgramRun started = Nexa({"start", project_.string()});
+    ASSERT_EQ(started.exitCode, 0) << started.out;
     EXPECT_TRUE(op::ServerLoaded());
-    EXPECT_EQ(Nexa("start " + project_.string()).code, 1);
-    EXPECT_EQ(Nexa("status").code, 0);
+    EXPECT_EQ(Nexa({"start", project_.string()}).exitCode, 1);
+    EXPECT_EQ(Nexa({"status"}).exitCode, 0);
 
-    std::string script = std::string(EXAMPLES_DIR) + "/shutdownNEXA.sh";
-    std::string command = "NEXA_BIN=" + std::string(NEXA_PATH) + " /bin/sh " + script;
-    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    setenv("NEXA_BIN", NEXA_PATH, 1);
+    const ProgramRun script =
+        RunAndCapture("/bin/sh", {std::string(EXAMPLES_DIR) + "/shutdownNEXA.sh"}, dir_);
+    unsetenv("NEXA_BIN");
+    EXPECT_EQ(script.exitCode, 0) << script.out << script.err;
     EXPECT_FALSE(op::ServerLoaded());
-    EXPECT_EQ(Nexa("shutdown").code, 0);  // nothing to unload
+    EXPECT_EQ(Nexa({"shutdown"}).exitCode, 0);  // nothing to unload
 }
 
 TEST_F(CliTest, TheSamplePlantLoads) {
-    Outcome started = Nexa(std::string("start ") + EXAMPLES_DIR + "/plant.do");
-    ASSERT_EQ(started.code, 0) << started.out;
-    Outcome list = Nexa("list 300 399");
+    const ProgramRun started = Nexa({"start", std::string(EXAMPLES_DIR) + "/plant.do"});
+    ASSERT_EQ(started.exitCode, 0) << started.out;
+    const ProgramRun list = Nexa({"list", "300", "399"});
     EXPECT_NE(list.out.find("BAT_S2_C17_FLAGS"), std::string::npos) << list.out;
-    EXPECT_EQ(Nexa("shutdown").code, 0);
+    EXPECT_EQ(Nexa({"shutdown"}).exitCode, 0);
 }
 
 }  // namespace

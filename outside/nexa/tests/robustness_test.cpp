@@ -204,7 +204,7 @@ TEST_F(RobustnessTest, AReaderWithABacklogDoesNotGrowTheServer) {
     ASSERT_TRUE(send(Frame(Hello())));
     while (readSome() == 0) {
     }
-    long before = ResidentKiB(server_);
+    long before = ResidentKiB(server_->Pid());
     ASSERT_GT(before, 0);
 
     ByteWriter list;
@@ -224,7 +224,7 @@ TEST_F(RobustnessTest, AReaderWithABacklogDoesNotGrowTheServer) {
         ASSERT_GE(replies, 0) << "after " << received << " replies";
         received += replies;
     }
-    long grown = ResidentKiB(server_) - before;
+    long grown = ResidentKiB(server_->Pid()) - before;
     close(fd);
     ASSERT_GT(streamed, 100u << 20);
     EXPECT_LT(grown, 40 * 1024) << "KiB more resident after " << (streamed >> 20) << " MiB";
@@ -291,15 +291,9 @@ TEST_F(RobustnessTest, SharedMemoryExistsExactlyWhileTheServerLives) {
     EXPECT_TRUE(op::ServerLoaded());
 
     // A second server on the same name refuses to start and leaves the first one alone.
-    pid_t second = fork();
-    if (second == 0) {
-        execl(NEXAD_PATH, "nexad", "--log", (dir_ / "second.log").c_str(), project_.c_str(),
-              nullptr);
-        std::_Exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(second, &status, 0), second);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(RunToEnd(NEXAD_PATH, {"--log", (dir_ / "second.log").string(), project_.string()},
+                       dir_ / "second.out", dir_ / "second.err", 10000),
+              1);
     EXPECT_TRUE(op::ServerLoaded());
 
     // A crash leaves the segment behind, but it no longer counts, and the next server takes it.
@@ -309,9 +303,8 @@ TEST_F(RobustnessTest, SharedMemoryExistsExactlyWhileTheServerLives) {
     EXPECT_TRUE(op::ServerLoaded());
 
     EXPECT_EQ(op::Shutdown(), 0);
-    ASSERT_EQ(waitpid(server_, &status, 0), server_);
-    server_ = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(server_->Finish(10000), std::optional<int>(0));
+    server_.reset();
     EXPECT_FALSE(op::ServerLoaded());
     EXPECT_FALSE(std::filesystem::exists(SocketPath()));
 }

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -15,24 +14,9 @@
 
 #include "nexa/nexa.h"
 #include "nexa/nexa_operator.h"
+#include "platform/spawn.h"
 
 namespace nexa::test {
-namespace {
-
-std::atomic<int> g_counter{0};
-
-// Waits for the child's end up to timeoutMs; its waitpid status, or nothing.
-std::optional<int> WaitFor(pid_t pid, int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-}  // namespace
 
 const char kTestProject[] =
     "NEXA-DO 1\n"
@@ -103,19 +87,19 @@ bool Child::WaitReady(int timeoutMs) {
 
 int Child::Finish(int timeoutMs) {
     if (pid_ <= 0) return -1;
-    auto status = WaitFor(pid_, timeoutMs);
-    if (!status) {
+    const std::optional<int> code = plat::WaitProcess(pid_, static_cast<uint32_t>(timeoutMs));
+    if (!code) {
         Kill();
         return -1;
     }
     pid_ = -1;
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    return *code;
 }
 
 void Child::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    plat::WaitProcess(pid_, plat::kWaitForever);
     pid_ = -1;
 }
 
@@ -129,10 +113,9 @@ std::unique_ptr<Child> IdleDriver(const char* name, std::vector<uint16_t> statio
 }
 
 void ServerTest::SetUp() {
-    char pattern[] = "/tmp/nexa-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    memoryName_ = "nexa-test-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter);
+    ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
+    // The folder's name is unique, so the memory's name is too.
+    memoryName_ = dir_.filename().string();
     setenv("NEXA_DIR", (dir_ / "run").c_str(), 1);
     setenv("NEXA_MEM_NAME", memoryName_.c_str(), 1);
     op::Disconnect();
@@ -141,7 +124,7 @@ void ServerTest::SetUp() {
 
 void ServerTest::TearDown() {
     op::Disconnect();
-    if (server_ > 0) StopServer(SIGKILL);
+    if (server_) StopServer(SIGKILL);
     // A server that `nexa start` left running is asked to go.
     if (op::ServerLoaded() && op::Shutdown() == 0) {
         for (int i = 0; i < 500 && op::ServerLoaded(); ++i) {
@@ -149,8 +132,6 @@ void ServerTest::TearDown() {
         }
     }
     op::Disconnect();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
     shm_unlink(("/" + memoryName_).c_str());
 }
 
@@ -161,37 +142,30 @@ std::filesystem::path ServerTest::WriteProject(const std::string& name, const st
 }
 
 bool ServerTest::StartServer(const std::filesystem::path& project) {
-    std::string log = (dir_ / "nexad.log").string();
-    std::fflush(nullptr);
-    server_ = fork();
-    if (server_ == 0) {
-        execl(NEXAD_PATH, "nexad", "--log", log.c_str(), project.c_str(), nullptr);
-        std::_Exit(127);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
+    server_ = std::make_unique<TestProcess>(
+        NEXAD_PATH,
+        std::vector<std::string>{"--log", (dir_ / "nexad.log").string(), project.string()},
+        dir_ / "nexad.out", dir_ / "nexad.err");
+    bool ended = !server_->Started();
+    const auto answersOrEnded = [&] {
         std::vector<op::DriverRow> rows;
         if (op::ServerLoaded() && op::ListDrivers(rows) == 0) return true;
         op::Disconnect();
-        if (WaitFor(server_, 0)) {
-            server_ = -1;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        ended = server_->Finish(0).has_value();
+        return ended;
+    };
+    const bool answers = !ended && WaitUntil(answersOrEnded, 5000);
+    if (ended) server_.reset();
+    return answers && !ended;
 }
 
 int ServerTest::StopServer(int signal) {
     op::Disconnect();
-    kill(server_, signal);
-    auto status = WaitFor(server_, 5000);
-    if (!status) {
-        kill(server_, SIGKILL);
-        waitpid(server_, nullptr, 0);
-    }
-    server_ = -1;
-    return status ? *status : -1;
+    if (!server_) return -1;
+    server_->Signal(signal);
+    const std::optional<int> code = server_->Finish(5000);
+    server_.reset();  // kills a server that did not end
+    return code.value_or(-1);
 }
 
 }  // namespace nexa::test

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
+#include "TestProcess.h"
+
 namespace nexa::test {
 
 // In a child process: reports the failed condition and ends the child with 1.
@@ -50,21 +53,21 @@ private:
 // only waits to be killed.
 std::unique_ptr<Child> IdleDriver(const char* name, std::vector<uint16_t> stations);
 
-class ServerTest : public ::testing::Test {
+class ServerTest : public TempDirTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Starts nexad on the project file; false when it does not answer within 5 s.
     bool StartServer(const std::filesystem::path& project);
-    // SIGTERM (or SIGKILL) and wait; returns the exit status of waitpid.
+    // SIGTERM (or SIGKILL) and wait; the server's exit code (128 + signal when a signal ended
+    // it), -1 when it had to be killed.
     int StopServer(int signal);
     std::filesystem::path WriteProject(const std::string& name, const std::string& text);
 
-    std::filesystem::path dir_;
     std::filesystem::path project_;
     std::string memoryName_;
-    pid_t server_ = -1;
+    std::unique_ptr<TestProcess> server_;
 };
 
 // A small plant: stations 1 and 2, a few objects, one data section.
