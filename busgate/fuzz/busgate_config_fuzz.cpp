@@ -1,8 +1,6 @@
 // libFuzzer entry point for Busgate's configuration record: the input is the configuration file.
 // It is read, checked, cut into range and asked for every value the driver derives at start,
 // then written and read back.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,24 +9,17 @@
 
 #include "BusgateConfig.h"
 #include "BusgateConfigFile.h"
+#include "fuzz_work_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& ConfigFile() {
-    static const fs::path file =
-        (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-        ("busgate_config_fuzz_" + std::to_string(::getpid()) + ".cfg");
+    static const FuzzWorkDir dir("busgate_config_fuzz_");
+    static const fs::path file = dir.Path() / "busgate.cfg";
     return file;
 }
-
-struct RemoveAtExit {
-    ~RemoveAtExit() {
-        std::error_code ec;
-        fs::remove(ConfigFile(), ec);
-    }
-};
 
 void Derive(BusgateConfig& config) {
     (void)CheckBusgateConfig(config);
@@ -42,7 +33,6 @@ void Derive(BusgateConfig& config) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const RemoveAtExit removeAtExit;
     BusgateConfig decoded = DecodeBusgateConfig(data, size);
     Derive(decoded);
 
