@@ -28,19 +28,11 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-}  // namespace
-
-TestProcess::TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& outFile, const std::filesystem::path& errFile,
-                         bool bInputPipe, const std::filesystem::path& workDir) {
-    int pipeFds[2] = {-1, -1};
-    if (bInputPipe && ::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    SpawnActions actions;
-    if (bInputPipe) {
-        posix_spawn_file_actions_adddup2(actions.Get(), pipeFds[0], STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
+// Starts program with standard input as actions already give it and output to the files; the
+// process id, -1 when it could not start.
+pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+            const std::filesystem::path& workDir, SpawnActions& actions) {
     posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, outFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (errFile == outFile) {
@@ -56,14 +48,39 @@ TestProcess::TestProcess(const std::filesystem::path& program, const std::vector
     for (std::string& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, pointers.data(), environ) ==
+    if (::posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, pointers.data(), environ) !=
         0) {
-        pid_ = pid;
+        return -1;
     }
+    return pid;
+}
+
+}  // namespace
+
+TestProcess::TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+                         bool bInputPipe, const std::filesystem::path& workDir) {
+    int pipeFds[2] = {-1, -1};
+    if (bInputPipe && ::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    SpawnActions actions;
+    if (bInputPipe) {
+        posix_spawn_file_actions_adddup2(actions.Get(), pipeFds[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    pid_ = Spawn(program, args, outFile, errFile, workDir, actions);
     if (bInputPipe) {
         ::close(pipeFds[0]);
         inputFd_ = pipeFds[1];
     }
+}
+
+TestProcess::TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+                         const InputFile& input, const std::filesystem::path& workDir) {
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, input.path.c_str(), O_RDONLY, 0);
+    pid_ = Spawn(program, args, outFile, errFile, workDir, actions);
 }
 
 TestProcess::~TestProcess() {
@@ -111,6 +128,13 @@ int RunToEnd(const std::filesystem::path& program, const std::vector<std::string
              const std::filesystem::path& outFile, const std::filesystem::path& errFile,
              uint32_t ulTimeoutMs) {
     TestProcess process(program, args, outFile, errFile);
+    return process.Finish(ulTimeoutMs).value_or(-1);
+}
+
+int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& args,
+             const InputFile& input, const std::filesystem::path& outFile,
+             const std::filesystem::path& errFile, uint32_t ulTimeoutMs) {
+    TestProcess process(program, args, outFile, errFile, input);
     return process.Finish(ulTimeoutMs).value_or(-1);
 }
 

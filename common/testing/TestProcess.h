@@ -12,6 +12,11 @@
 #include <string_view>
 #include <vector>
 
+// Standard input read from a file, for a program that takes its data there.
+struct InputFile {
+    std::filesystem::path path;
+};
+
 class TestProcess {
 public:
     // Starts program with args; without bInputPipe standard input is /dev/null. With a workDir
@@ -19,6 +24,10 @@ public:
     TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                 const std::filesystem::path& outFile, const std::filesystem::path& errFile,
                 bool bInputPipe = false, const std::filesystem::path& workDir = {});
+    // As above, with standard input read from input.path.
+    TestProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                const std::filesystem::path& outFile, const std::filesystem::path& errFile,
+                const InputFile& input, const std::filesystem::path& workDir = {});
     // Kills the process (SIGKILL) when it still runs, and reaps it.
     ~TestProcess();
     TestProcess(const TestProcess&) = delete;
@@ -48,6 +57,10 @@ std::string ReadWholeFile(const std::filesystem::path& file);
 int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& args,
              const std::filesystem::path& outFile, const std::filesystem::path& errFile,
              uint32_t ulTimeoutMs);
+// As above, with standard input read from input.path.
+int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& args,
+             const InputFile& input, const std::filesystem::path& outFile,
+             const std::filesystem::path& errFile, uint32_t ulTimeoutMs);
 
 struct ProgramRun {
     int exitCode = -1;

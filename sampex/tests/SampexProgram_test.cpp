@@ -2,7 +2,6 @@
 // file left behind) for a written export, nothing to write, and usage or input errors.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -31,10 +30,9 @@ protected:
     // Runs program with standard input from inputFile (or /dev/null).
     int Run(const char* program, const std::vector<std::string>& args,
             const std::filesystem::path& inputFile = {}) {
-        std::vector<std::string> shellArgs = {"-c", "exec \"$0\" \"$@\" < \"$INPUT\"", program};
-        shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-        setenv("INPUT", inputFile.empty() ? "/dev/null" : inputFile.c_str(), 1);
-        const int rc = RunToEnd("/bin/sh", shellArgs, dir_ / "stdout", dir_ / "stderr", 60000);
+        const int rc =
+            RunToEnd(program, args, InputFile{inputFile.empty() ? "/dev/null" : inputFile},
+                     dir_ / "stdout", dir_ / "stderr", 60000);
         out_ = ReadWholeFile(dir_ / "stdout");
         err_ = ReadWholeFile(dir_ / "stderr");
         return rc;
@@ -120,10 +118,8 @@ TEST(ArchwriteProgramTest, RejectsMalformedLinesAndKeepsAnExistingTable) {
     std::ofstream((dir / "bad.txt").string()) << "A\t20100101100000\t1\n"
                                               << "A\t2010\tx\n";
     const std::string table = (dir / "t.dbf").string();
-    EXPECT_EQ(RunToEnd("/bin/sh",
-                       {"-c", "exec \"$0\" \"$1\" --stdin < \"$2\"", ARCHWRITE_EXE, table,
-                        (dir / "bad.txt").string()},
-                       dir / "out", dir / "err", 30000),
+    EXPECT_EQ(RunToEnd(ARCHWRITE_EXE, {table, "--stdin"}, InputFile{dir / "bad.txt"}, dir / "out",
+                       dir / "err", 30000),
               2);
     EXPECT_NE(ReadWholeFile(dir / "err").find("line 2:"), std::string::npos);
     EXPECT_EQ(RunToEnd(ARCHWRITE_EXE, {table, "--points", "2", "--rows", "5"}, dir / "out",

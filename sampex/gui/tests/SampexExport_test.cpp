@@ -22,9 +22,7 @@ protected:
         dir_ = FreshFolder("export");
         table_ = dir_ / "_ARCHIVE.DBF";
         const fs::path input = fs::path(EXAMPLES_DIR) / "sampex" / "archive.txt";
-        ASSERT_EQ(RunToEnd("/bin/sh",
-                           {"-c", "exec \"$0\" \"$1\" --stdin < \"$2\"", ARCHWRITE_EXE,
-                            table_.string(), input.string()},
+        ASSERT_EQ(RunToEnd(ARCHWRITE_EXE, {table_.string(), "--stdin"}, InputFile{input},
                            dir_ / "archwrite.out", dir_ / "archwrite.err", kRunTimeoutMs),
                   0);
         reference_ = dir_ / "reference.txt";
