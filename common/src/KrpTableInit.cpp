@@ -78,6 +78,18 @@ bool KrpTableBase::OpenAndIndex() {
 }
 
 bool KrpTableBase::CreateIndex(KrpTableInfo& info) {
+    // The new index is filled from the records under the table's lock-all. Without it another
+    // process that opened the half-filled index (after a rebuild it is missing for everybody)
+    // could append meanwhile: the fill would enter that record with its still blank keys, the
+    // appender's own maintenance would enter it too, and its later write would replace only one
+    // of the two entries. Appends wait for a lock-all.
+    if (!PollForLockAll()) return false;
+    const bool bOk = CreateOrOpenIndex(info);
+    ReleaseLocks();
+    return bOk;
+}
+
+bool KrpTableBase::CreateOrOpenIndex(KrpTableInfo& info) {
     if (i4create(_pdata, _strPath, info._tags.tags()) != nullptr) return true;
     CODE4* pcode4 = _pbase->GetCode4();
     if (error4code(pcode4) != xbase::kErrAccess) return false;

@@ -43,8 +43,9 @@ bool KrpTableBase::WaitForLock(unsigned long ulRecNo) {
     return _bLocked;
 }
 
-bool KrpTableBase::WaitForLockAll() {
-    if (!HandleIsOpen()) return false;
+bool KrpTableBase::WaitForLockAll() { return HandleIsOpen() && PollForLockAll(); }
+
+bool KrpTableBase::PollForLockAll() {
     const int nResult =
         PollForLock(_ulLockTimeoutMs, [&] { return d4lockAllInternal(_pdata, xbase::kLockWrite); });
     _bLocked = nResult == 0;

@@ -119,12 +119,16 @@ private:
     // the position of the existing field of that name, or -1.
     bool DefinitionDiffers(Field4info& fields, std::vector<int>& vecOldField);
     void ReportFailure(const char* pszDebugLine, const char* pszBoxText);
-    // Creates the table's index, or opens the one another process is creating meanwhile.
+    // Creates the table's index under the table's lock-all, or opens the one another process is
+    // creating meanwhile.
     bool CreateIndex(KrpTableInfo& info);
+    bool CreateOrOpenIndex(KrpTableInfo& info);
 
     // Whether the handle is (still) open; forgets it when another object closed it.
     bool HandleIsOpen();
     void ReleaseLocks();
+    // Takes the lock-all of the open handle within the lock time-out; reports when not had.
+    bool PollForLockAll();
     void RunExchange(KrpTableMode mode);
     void ReadMembers();
     // The current record to the members, remembering it as this object read it.
