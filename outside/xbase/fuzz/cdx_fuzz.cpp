@@ -26,9 +26,10 @@ void WalkTag(DATA4* t, TAG4* tag) {
     steps = 0;
     for (int rc = d4bottom(t); rc == 0 && steps < kMaxSteps; rc = d4skip(t, -1)) ++steps;
     for (const char* key : {"", "A", "Mz", "ZZZZZZZZZZZZ", "-3.5", "20120304", "T", "\x7f\xff"}) {
-        if (d4seek(t, key) == 0) d4seekNext(t, key);
-        d4skip(t, 2);
-        d4skip(t, -3);
+        // Only that nothing breaks counts here, not what the calls find.
+        if (d4seek(t, key) == 0) (void)d4seekNext(t, key);
+        (void)d4skip(t, 2);
+        (void)d4skip(t, -3);
     }
 }
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 WalkTag(t, tag);
             }
             d4tagSelect(t, nullptr);
-            d4checkIndexes(t, nullptr, nullptr);
+            (void)d4checkIndexes(t, nullptr, nullptr);
         }
     }
     code4initUndo(&cb);

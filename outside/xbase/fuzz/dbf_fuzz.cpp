@@ -55,9 +55,10 @@ void readEverything(DATA4* t) {
         }
         (void)d4deleted(t);
     }
-    d4bottom(t);
-    d4goLow2(t, d4recCountDo2(t) / 2 + 1, 1, 0);
-    d4skip(t, -3);
+    // Moves that may fail on a damaged table: only that nothing breaks counts.
+    (void)d4bottom(t);
+    (void)d4goLow2(t, d4recCountDo2(t) / 2 + 1, 1, 0);
+    (void)d4skip(t, -3);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void BuildIndex(DATA4* t, const std::string& key, const std::string& filter) {
         d4tagSelect(t, tag);
         for (int rc = d4top(t); rc == 0 && !d4eof(t); rc = d4skip(t, 1)) {
         }
-        d4seek(t, "A");
+        (void)d4seek(t, "A");  // found or not, the seek only must not break
         d4tagSelect(t, nullptr);
     }
     i4close(index);

@@ -294,7 +294,7 @@ const WritePath kPaths[] = {
              f4assign(d4field(t, "EXTRA"), "new");
          }
          if (t == nullptr || d4close(t) != 0) return;
-         code4replaceTable(&cb, old, temp.c_str(), (dir + "/people").c_str());
+         (void)code4replaceTable(&cb, old, temp.c_str(), (dir + "/people").c_str());
      }},
 };
 

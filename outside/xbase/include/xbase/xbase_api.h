@@ -84,7 +84,8 @@ int error4describeDefault(CODE4* c4, int errCode, long extraCode, const char* s1
 // removed) so that a crash leaves the old table or the new one: an open finishes what a crash
 // interrupted. held, the old table from d4openRebuild or null when there is none, keeps others
 // out until the files are in place and is closed.
-int code4replaceTable(CODE4* c4, DATA4* held, const char* newPath, const char* tablePath);
+[[nodiscard]] int code4replaceTable(CODE4* c4, DATA4* held, const char* newPath,
+                                    const char* tablePath);
 int d4close(DATA4* data);
 [[nodiscard]] int d4remove(DATA4* data);  // closes and deletes the data, memo and open index files
 const char* d4fileName(DATA4* data);
@@ -103,10 +104,10 @@ void d4recall(DATA4* data);
 int d4deleted(DATA4* data);
 // Goes to recNo (kEntry when there is none). lockRecord: take its lock first (kLocked when
 // held elsewhere). readRecord is accepted for the classic call shape; the record is always read.
-int d4goLow2(DATA4* data, long recNo, short readRecord, short lockRecord);
+[[nodiscard]] int d4goLow2(DATA4* data, long recNo, short readRecord, short lockRecord);
 [[nodiscard]] int d4top(DATA4* data);
-int d4bottom(DATA4* data);
-int d4skip(DATA4* data, long count);
+[[nodiscard]] int d4bottom(DATA4* data);
+[[nodiscard]] int d4skip(DATA4* data, long count);
 int d4eof(DATA4* data);  // non-zero past the last record
 // Locks a record (kLocked at once when held elsewhere). keepOthers 0 releases this table's
 // other record locks first. lockType xbase::kLockWrite or kLockRead.

@@ -33,10 +33,11 @@ const char* t4filter(TAG4* tag);  // "" when the tag has none
 // In the selected tag: the first entry whose key begins with key (character keys may be given
 // shorter; numbers as decimal text, dates as YYYYMMDD). 0 found, 2 (kAfter) positioned on the
 // next greater key, 3 (kEof) past the end.
-int d4seek(DATA4* data, const char* key);
+[[nodiscard]] int d4seek(DATA4* data, const char* key);
 // The entry after the current one when it still matches key; otherwise as d4seek.
-int d4seekNext(DATA4* data, const char* key);
+[[nodiscard]] int d4seekNext(DATA4* data, const char* key);
 
 // Checks every open index of data against its records and its own structure; each problem found
 // is passed to report (may be null). Gives the number of problems.
-int d4checkIndexes(DATA4* data, void (*report)(const char* problem, void* user), void* user);
+[[nodiscard]] int d4checkIndexes(DATA4* data, void (*report)(const char* problem, void* user),
+                                 void* user);
