@@ -51,13 +51,14 @@ bool AllDigits(std::string_view sv) {
 
 // Whether name is a file of a temporary table that a rebuild of the table strStem built:
 // ".__DBTEMP~<stem>~<pid>-<n>" (this layer's) or ".<stem>~tabulon" (Tabulon's restore), with a
-// data, memo or index extension in any case.
+// data, memo or index extension in any case, or the replacement intent the engine writes under
+// the new table's name before it puts it in place.
 bool IsTemporaryOf(const std::string& strName, const std::string& strStem) {
     const size_t stDot = strName.rfind('.');
     if (stDot == std::string::npos || stDot == 0) return false;
     const std::string strExt = strName.substr(stDot);
     if (strcasecmp(strExt.c_str(), ".dbf") != 0 && strcasecmp(strExt.c_str(), ".fpt") != 0 &&
-        strcasecmp(strExt.c_str(), ".cdx") != 0) {
+        strcasecmp(strExt.c_str(), ".cdx") != 0 && strExt != ".~replace") {
         return false;
     }
     const std::string_view base(strName.data(), stDot);

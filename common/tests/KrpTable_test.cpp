@@ -167,8 +167,9 @@ TEST_F(KrpTableTest, RebuildRemovesWhatKilledRebuildsOfTheTableLeftAndNothingEls
     }
     _base.Close();
     const std::vector<std::string> vecLeftovers = {
-        ".__DBTEMP~EVENTS~4242-1.dbf", ".__DBTEMP~EVENTS~4242-1.FPT", ".__DBTEMP~EVENTS~17-3.cdx",
-        ".EVENTS~tabulon.DBF", ".EVENTS~tabulon.fpt"};
+        ".__DBTEMP~EVENTS~4242-1.dbf", ".__DBTEMP~EVENTS~4242-1.FPT",
+        ".__DBTEMP~EVENTS~17-3.cdx",   ".__DBTEMP~EVENTS~17-3.~replace",
+        ".EVENTS~tabulon.DBF",         ".EVENTS~tabulon.fpt"};
     const std::vector<std::string> vecOthers = {
         ".__DBTEMP~EVENTS2~4242-1.dbf",  // of the table EVENTS2
         ".__DBTEMP~EVENTS~x~1-1.dbf",    // of the table EVENTS~x
