@@ -62,19 +62,24 @@ int CdxIndex::create(const std::filesystem::path& path, Table& table, std::vecto
     // An index stopped between its skeleton and its last entry must be built again.
     auto marker = std::make_shared<WriteMarker>(path, seam);
     if (!marker->raise()) return sink.report(kErrCreating, path.string(), "index write marker");
-    {
-        // The new file is held exclusively until its skeleton is written; then it is opened
-        // like any other.
-        auto file = std::make_unique<CdxFile>(path, std::move(opened.file), true, sink);
-        file->setMarker(marker);
-        CdxIndex skeleton(std::move(file), table);
-        if (int rc = skeleton.file_->beginWrite(); rc != kSuccess) return rc;
-        int rc = skeleton.writeSkeleton(infos);
-        int ended = skeleton.file_->endWrite();
-        if (rc != kSuccess || ended != kSuccess) return rc != kSuccess ? rc : ended;
-    }
+    // The new file is written under its write lock until its skeleton stands; then it is opened
+    // like any other.
+    auto file = std::make_unique<CdxFile>(path, std::move(opened.file), true, sink);
+    file->setMarker(marker);
+    auto skeleton = std::make_unique<CdxIndex>(std::move(file), table);
+    if (int rc = skeleton->file_->beginWrite(); rc != kSuccess) return rc;
+    int rc = skeleton->writeSkeleton(infos);
+    int ended = skeleton->file_->endWrite();
+    if (rc != kSuccess || ended != kSuccess) return rc != kSuccess ? rc : ended;
+    if ((rc = skeleton->flush()) != kSuccess) return rc;
+    // In shared use the skeleton's file stays open until the index is open again: its lock
+    // tells openers that a writer is at work. Without it an opener would take the raised marker
+    // for a dead writer's and fill the tags itself, beside this fill. An exclusive open of the
+    // file would meet that lock.
+    if (exclusive) skeleton.reset();
     std::unique_ptr<CdxIndex> index;
-    int rc = open(path, table, seam, exclusive, sink, index);
+    rc = open(path, table, seam, exclusive, sink, index);
+    skeleton.reset();
     if (rc != kSuccess) return rc;
     index->file().setMarker(marker);
     if ((rc = index->fillTags()) != kSuccess) return rc;

@@ -92,13 +92,23 @@ int replaceTable(const fs::path& newBase, const fs::path& tableBase, const FileS
                  ErrorSink& sink) {
     const fs::path intentPath = withExt(tableBase, kIntentExt);
     const bool memo = isFile(withExt(newBase, ".fpt"));
-    OpenResult intent = seam.opener(intentPath, OpenMode::kCreate, ShareMode::kExclusive);
-    if (!intent.file) return sink.report(kErrCreating, intentPath.string());
+    // The intent is written and locked under the new table's own name and only then put in
+    // place: an opener of the table that found it between its creation and its lock would
+    // take it for one whose writer died before it was written, remove it, and this
+    // replacement could not have its intent.
+    const fs::path draftPath = withExt(newBase, kIntentExt);
+    OpenResult intent = seam.opener(draftPath, OpenMode::kCreate, ShareMode::kExclusive);
+    if (!intent.file) return sink.report(kErrCreating, draftPath.string());
     const std::string text = intentText(newBase, memo);
     if (!intent.file->writeAt(0, std::as_bytes(std::span(text)))) {
         intent.file.reset();
-        seam.renamer(intentPath, {});
-        return sink.report(kErrWriting, intentPath.string());
+        seam.renamer(draftPath, {});
+        return sink.report(kErrWriting, draftPath.string());
+    }
+    if (!seam.renamer(draftPath, intentPath)) {
+        intent.file.reset();
+        seam.renamer(draftPath, {});
+        return sink.report(kErrRenaming, draftPath.string());
     }
     // From here on the new table is the one: a failed step is left to the next open.
     if (int rc = runSteps(newBase, tableBase, memo, seam, sink); rc != kSuccess) return rc;
