@@ -12,10 +12,10 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "kr/KrpRebuildLeftovers.h"
 #include "kr/KrpTableBase.h"
 
 namespace fs = std::filesystem;
@@ -41,44 +41,6 @@ void RemoveTemporary(const fs::path& base) {
         for (const char* pszExt : {".dbf", ".fpt", ".cdx"}) {
             if (strcasecmp(path.extension().c_str(), pszExt) == 0) vecFound.push_back(path);
         }
-    }
-    for (const fs::path& path : vecFound) fs::remove(path, ec);
-}
-
-bool AllDigits(std::string_view sv) {
-    return !sv.empty() && sv.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// Whether name is a file of a temporary table that a rebuild of the table strStem built:
-// ".__DBTEMP~<stem>~<pid>-<n>" (this layer's) or ".<stem>~tabulon" (Tabulon's restore), with a
-// data, memo or index extension in any case, or the replacement intent the engine writes under
-// the new table's name before it puts it in place.
-bool IsTemporaryOf(const std::string& strName, const std::string& strStem) {
-    const size_t stDot = strName.rfind('.');
-    if (stDot == std::string::npos || stDot == 0) return false;
-    const std::string strExt = strName.substr(stDot);
-    if (strcasecmp(strExt.c_str(), ".dbf") != 0 && strcasecmp(strExt.c_str(), ".fpt") != 0 &&
-        strcasecmp(strExt.c_str(), ".cdx") != 0 && strExt != ".~replace") {
-        return false;
-    }
-    const std::string_view base(strName.data(), stDot);
-    if (base == "." + strStem + "~tabulon") return true;
-    const std::string strPrefix = ".__DBTEMP~" + strStem + "~";
-    if (!base.starts_with(strPrefix)) return false;
-    const std::string_view owner = base.substr(strPrefix.size());
-    const size_t stDash = owner.find('-');
-    return stDash != std::string_view::npos && AllDigits(owner.substr(0, stDash)) &&
-           AllDigits(owner.substr(stDash + 1));
-}
-
-// What rebuilds of this table left when they were killed: only a rebuild that holds the table
-// alone may remove them, as no other rebuild of it can be under way then.
-void RemoveLeftoverTemporaries(const fs::path& dir, const std::string& strStem) {
-    std::vector<fs::path> vecFound;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (IsTemporaryOf(it->path().filename().string(), strStem)) vecFound.push_back(it->path());
     }
     for (const fs::path& path : vecFound) fs::remove(path, ec);
 }
@@ -141,7 +103,7 @@ KrpTableBase::Adjusted KrpTableBase::AdjustDbStruct(Field4info& fields) {
     // Alone with the table; another process may have rebuilt it meanwhile.
     DATA4* pold = d4openRebuild(pcode4, (dir / strStem).c_str(), _ulLockTimeoutMs);
     if (pold == nullptr) return Adjusted::Failed;
-    RemoveLeftoverTemporaries(dir, strStem);
+    KrpRemoveRebuildLeftovers(dir / strStem);
     _pdata = pold;
     const bool bDiffers = DefinitionDiffers(fields, vecOldField);
     _pdata = nullptr;

@@ -6,12 +6,12 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "kr/KrPathPieces.h"
 #include "kr/KrThrow.h"
+#include "kr/KrpRebuildLeftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -49,44 +49,6 @@ void DeleteAll(const fs::path& base, const char* pszExt, const char* pszKind,
     for (const fs::path& path : FindCompanions(base, pszExt)) {
         if (path != keep) DeleteOld(path, pszKind);
     }
-}
-
-bool AllDigits(std::string_view sv) {
-    return !sv.empty() && sv.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// Whether strName is a file of a temporary table that a rebuild of the table strStem built:
-// ".<stem>~tabulon" (a restore's) or ".__DBTEMP~<stem>~<pid>-<n>" (the table layer's), with a
-// data, memo or index extension in any case.
-bool IsTemporaryOf(const std::string& strName, const std::string& strStem) {
-    const size_t stDot = strName.rfind('.');
-    if (stDot == std::string::npos || stDot == 0) return false;
-    const std::string strExt = strName.substr(stDot);
-    if (strcasecmp(strExt.c_str(), ".dbf") != 0 && strcasecmp(strExt.c_str(), ".fpt") != 0 &&
-        strcasecmp(strExt.c_str(), ".cdx") != 0) {
-        return false;
-    }
-    const std::string_view base(strName.data(), stDot);
-    if (base == "." + strStem + "~tabulon") return true;
-    const std::string strPrefix = ".__DBTEMP~" + strStem + "~";
-    if (!base.starts_with(strPrefix)) return false;
-    const std::string_view owner = base.substr(strPrefix.size());
-    const size_t stDash = owner.find('-');
-    return stDash != std::string_view::npos && AllDigits(owner.substr(0, stDash)) &&
-           AllDigits(owner.substr(stDash + 1));
-}
-
-// What rebuilds of the table killed midway left beside it; only a rebuild that holds the table
-// alone may remove them, as no other rebuild of it can be under way then.
-void RemoveLeftoverTemporaries(const fs::path& tableBase) {
-    const fs::path dir = tableBase.parent_path().empty() ? fs::path(".") : tableBase.parent_path();
-    const std::string strStem = tableBase.filename().string();
-    std::vector<fs::path> vecFound;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsTemporaryOf(it->path().filename().string(), strStem)) vecFound.push_back(it->path());
-    }
-    for (const fs::path& path : vecFound) fs::remove(path, ec);
 }
 
 fs::path WithExt(const fs::path& base, const char* pszExt) {
@@ -136,7 +98,7 @@ DATA4* HoldTableForRebuild(CODE4& code, const fs::path& tableBase) {
         KrThrow(KrString("the table is in use by another program: ") + tableBase.c_str() +
                 ".dbf; the table was not changed");
     }
-    RemoveLeftoverTemporaries(tableBase);
+    KrpRemoveRebuildLeftovers(tableBase);
     return pdata;
 }
 
