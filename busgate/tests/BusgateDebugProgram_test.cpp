@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -50,6 +51,17 @@ protected:
     std::string FileStation(const std::string& strSteps = "") const {
         return "station 5 bus1 driver=2 saps=3,8 sap=5 files=" + (dir_ / "inbox").string() + "\n" +
                strSteps + "wait 120000\n";
+    }
+
+    // The file station, on the bus before a sender starts: the access request goes out once, to
+    // all stations, and one not yet on the bus would never answer it. The log of an earlier
+    // station must not answer for this one.
+    void StartFileStation(const std::string& strSteps = "") {
+        std::filesystem::remove(dir_ / "plc.log");
+        StartPlcsim(FileStation(strSteps));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return PlcLog().find("station 5 joined") != std::string::npos; }, kWaitMs))
+            << PlcLog();
     }
 };
 
@@ -173,7 +185,7 @@ std::string WriteFile(const std::filesystem::path& file, size_t stLength) {
 }
 
 TEST_F(BusgateDebug, FileArrivesByteForByte) {
-    StartPlcsim(FileStation());
+    StartFileStation();
     // Three whole chunks and an odd rest.
     const std::string strData = WriteFile(dir_ / "recipe.dat", 3 * 208 + 5);
     StartDriver({"/x5", (dir_ / "recipe.dat").string()}, "transfer");
@@ -199,7 +211,7 @@ TEST_F(BusgateDebug, RefusedAccessAndFailingChunkEndTheRunWithAnError) {
     };
     WriteFile(dir_ / "recipe.dat", 500);
     for (const auto& c : kCases) {
-        StartPlcsim(FileStation(c.pszStep));
+        StartFileStation(c.pszStep);
         StartDriver({"/x5", (dir_ / "recipe.dat").string()}, "\n\r?");
         const auto code = DriverEnd();
         ASSERT_TRUE(code.has_value()) << c.pszStep;
