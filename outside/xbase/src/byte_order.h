@@ -15,10 +15,13 @@
 
 namespace xbase {
 
+// The element types a byte buffer may have.
 template <typename T>
-concept ByteElement =
-    std::same_as<std::remove_cv_t<T>, std::byte> || std::same_as < std::remove_cv_t<T>,
-unsigned char > || std::same_as<std::remove_cv_t<T>, char>;
+inline constexpr bool kIsByteType =
+    std::is_same_v<T, std::byte> || std::is_same_v<T, unsigned char> || std::is_same_v<T, char>;
+
+template <typename T>
+concept ByteElement = kIsByteType<std::remove_cv_t<T>>;
 
 template <typename R>
 concept ByteBuffer = std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
