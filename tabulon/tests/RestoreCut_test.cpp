@@ -4,7 +4,6 @@
 // and it must hold all the old records or all the new ones.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,138 +13,19 @@
 #include <vector>
 
 #include "TabulonConvert.h"
+#include "TempDir.h"
 #include "XbaseContext.h"
+#include "crash_cut.h"
 #include "kr/KrGranularity.h"
 #include "xbase/xbase_seam.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using xbase::test::Cut;
+using xbase::test::Record;
 
 constexpr size_t kPoolBytes = 64u << 20;
-
-enum class Cut { kKill, kFail };
-
-// Counts the steps (writes, truncations and renames) of a process; from step limit + 1 on it
-// kills the process or lets the steps fail.
-struct StepCounter {
-    long lSteps = 0;
-    long lLimit = -1;  // no cut
-    Cut cut = Cut::kKill;
-
-    bool Allow() {
-        if (lLimit >= 0 && lSteps >= lLimit) {
-            if (cut == Cut::kKill) ::kill(::getpid(), SIGKILL);
-            return false;
-        }
-        ++lSteps;
-        return true;
-    }
-};
-
-class CuttingFile final : public xbase::File {
-public:
-    CuttingFile(std::unique_ptr<xbase::File> pinner, StepCounter& counter)
-        : _pinner(std::move(pinner)), _counter(counter) {}
-    long long readAt(uint64_t offset, std::span<std::byte> buffer) override {
-        return _pinner->readAt(offset, buffer);
-    }
-    bool writeAt(uint64_t offset, std::span<const std::byte> bytes) override {
-        return _counter.Allow() && _pinner->writeAt(offset, bytes);
-    }
-    long long size() override { return _pinner->size(); }
-    bool truncate(uint64_t length) override {
-        return _counter.Allow() && _pinner->truncate(length);
-    }
-    bool tryLock(uint64_t offset, uint64_t length, xbase::LockKind kind) override {
-        return _pinner->tryLock(offset, length, kind);
-    }
-    void unlock(uint64_t offset, uint64_t length) override { _pinner->unlock(offset, length); }
-
-private:
-    std::unique_ptr<xbase::File> _pinner;
-    StepCounter& _counter;
-};
-
-void InstallCuts(CODE4& code, StepCounter& counter) {
-    code4fileSeam(
-        &code,
-        [&counter](const fs::path& path, xbase::OpenMode mode, xbase::ShareMode share) {
-            xbase::OpenResult result = xbase::openPosixFile(path, mode, share);
-            if (result.file) {
-                result.file = std::make_unique<CuttingFile>(std::move(result.file), counter);
-            }
-            return result;
-        },
-        [&counter](const fs::path& from, const fs::path& to) {
-            return counter.Allow() && xbase::renamePosixFile(from, to);
-        });
-}
-
-// A record as the check sees it: deletion mark, then each field as NAME=value.
-using Record = std::vector<std::string>;
-
-// The records of the table at base; "the table does not open" or a read error in strError.
-std::vector<Record> ReadAll(const fs::path& base, std::string& strError) {
-    XbaseContext context;
-    std::vector<Record> vecRecords;
-    XbaseTable table(d4open(&context.Get(), base.c_str()));
-    if (table.Get() == nullptr) {
-        strError = "the table does not open";
-        return vecRecords;
-    }
-    for (int rc = d4top(table.Get()); rc == 0; rc = d4skip(table.Get(), 1)) {
-        Record record{d4deleted(table.Get()) ? "*" : " "};
-        for (short j = 1; j <= d4numFields(table.Get()); ++j) {
-            FIELD4* pfield = d4fieldJ(table.Get(), j);
-            std::string strValue(f4memoPtr(pfield), f4memoLen(pfield));
-            strValue.erase(strValue.find_last_not_of(' ') + 1);
-            record.push_back(std::string(f4name(pfield)) + "=" + strValue);
-        }
-        vecRecords.push_back(record);
-    }
-    if (error4code(&context.Get()) != 0) {
-        strError = "reading failed with " + std::to_string(error4code(&context.Get()));
-    }
-    return vecRecords;
-}
-
-// Exit status and output of a command.
-int RunCommand(const std::string& strCommand, std::string& strOutput) {
-    FILE* pipe = ::popen((strCommand + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char achBuffer[4096];
-    size_t stRead;
-    while ((stRead = std::fread(achBuffer, 1, sizeof achBuffer, pipe)) > 0) {
-        strOutput.append(achBuffer, stRead);
-    }
-    const int nStatus = ::pclose(pipe);
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-}
-
-// The checkers of the formats that share no code with the engine, where the machine has them.
-bool IndependentCheckersInstalled() {
-    static const bool bInstalled =
-        ::access("/usr/bin/python3", X_OK) == 0 &&
-        std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
-    return bInstalled;
-}
-
-// What the independent checkers say against the table at base and its index; empty when both
-// pass.
-std::string IndependentChecks(const fs::path& base) {
-    std::string strReport;
-    const auto check = [&](const std::string& strCommand) {
-        std::string strOutput;
-        if (RunCommand(strCommand, strOutput) != 0) strReport += strCommand + ":\n" + strOutput;
-    };
-    check("/usr/bin/python3 " KR_FORMAT_TOOLS_DIR "/dbf_to_json.py " + base.string() + ".dbf");
-    if (fs::exists(base.string() + ".cdx")) {
-        check("/usr/bin/python3 " KR_FORMAT_TOOLS_DIR "/cdx_check.py --strict-dup " +
-              base.string() + ".cdx");
-    }
-    return strReport;
-}
 
 FIELD4INFO Field(const char* pszName, char chType, unsigned short usLen) {
     return FIELD4INFO{pszName, chType, usLen, 0, 0};
@@ -181,11 +61,8 @@ protected:
     void SetUp() override {
         // The conversions keep their texts in the pool, as in the program.
         if (KrGranularity::_GetBase() == nullptr) KrGranularity::_AllocMem(kPoolBytes);
-        char achPattern[] = "/tmp/tabulon_cut_XXXXXX";
-        ASSERT_NE(::mkdtemp(achPattern), nullptr);
-        _dir = achPattern;
+        ASSERT_FALSE(_dir.empty()) << "no temporary folder";
     }
-    void TearDown() override { fs::remove_all(_dir); }
 
     // Restores dir/people from dir/people.dbf.xml in a child process; gives its step count.
     long RestoreInChild(const fs::path& dir, long lLimit, Cut cut) {
@@ -197,19 +74,19 @@ protected:
             ::close(aCounted[0]);
             if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(3);
             if (std::freopen("/dev/null", "w", stderr) == nullptr) ::_exit(3);
-            StepCounter counter;
-            counter.lLimit = lLimit;
+            xbase::test::StepCounter counter;
+            counter.limit = lLimit;
             counter.cut = cut;
             {
                 XbaseContext context;
-                InstallCuts(context.Get(), counter);
+                xbase::test::installCuts(context.Get(), counter);
                 try {
                     XmlToDbf(context.Get(), (dir / "people.dbf.xml").c_str(), false);
                 } catch (...) {
                     // A failing write ends the restore with its message; the files tell the rest.
                 }
             }
-            (void)!::write(aCounted[1], &counter.lSteps, sizeof counter.lSteps);
+            (void)!::write(aCounted[1], &counter.steps, sizeof counter.steps);
             ::_exit(0);
         }
         ::close(aCounted[1]);
@@ -221,7 +98,8 @@ protected:
         return lSteps;
     }
 
-    fs::path _dir;
+    TempDir _tempDir{"tabulon_cut_"};
+    const fs::path _dir = _tempDir.Path();
 };
 
 TEST_F(TabulonRestoreCut, EveryCutLeavesASoundTableOfAllOldOrAllNewRecords) {
@@ -240,15 +118,15 @@ TEST_F(TabulonRestoreCut, EveryCutLeavesASoundTableOfAllOldOrAllNewRecords) {
     };
 
     std::string strError;
-    const std::vector<Record> before = ReadAll(made / "people", strError);
-    const std::vector<Record> after = ReadAll(source / "people", strError);
+    const std::vector<Record> before = xbase::test::readAll(made / "people", strError);
+    const std::vector<Record> after = xbase::test::readAll(source / "people", strError);
     ASSERT_EQ(strError, "");
     const fs::path whole = fresh("whole");
     const long lSteps = RestoreInChild(whole, -1, Cut::kKill);
     ASSERT_GT(lSteps, 0);
-    ASSERT_EQ(ReadAll(whole / "people", strError), after);
+    ASSERT_EQ(xbase::test::readAll(whole / "people", strError), after);
 
-    const bool bCheckers = IndependentCheckersInstalled();
+    const bool bCheckers = xbase::test::independentCheckersInstalled();
     std::string strSummary;
     for (const Cut cut : {Cut::kKill, Cut::kFail}) {
         // Cuts that left the old table, the new one, and an intent file for the next open.
@@ -262,16 +140,15 @@ TEST_F(TabulonRestoreCut, EveryCutLeavesASoundTableOfAllOldOrAllNewRecords) {
                          std::to_string(n) + " of " + std::to_string(lSteps));
             cFinished += fs::exists(dir / "people.~replace") ? 1 : 0;
             strError.clear();
-            const std::vector<Record> got = ReadAll(dir / "people", strError);
+            const std::vector<Record> got = xbase::test::readAll(dir / "people", strError);
             ASSERT_EQ(strError, "");
             EXPECT_TRUE(got == before || got == after) << got.size() << " records";
             cOld += got == before ? 1 : 0;
             cNew += got == after ? 1 : 0;
             std::string strOutput;
-            EXPECT_EQ(RunCommand(XBCHECK_PATH " " + (dir / "people").string(), strOutput), 0)
-                << strOutput;
+            EXPECT_EQ(xbase::test::xbcheck(dir / "people", strOutput), 0) << strOutput;
             if (bCheckers) {
-                EXPECT_EQ(IndependentChecks(dir / "people"), "");
+                EXPECT_EQ(xbase::test::independentChecks(dir / "people"), "");
             }
             fs::remove_all(dir);
         }
